@@ -1,0 +1,45 @@
+# Front door. `make` builds, `make test` builds and runs every test,
+# `make run` starts korvapp under Wine on a demo selection.
+# Every target installs the Debian packages it needs first.
+
+BUILD   ?= build
+NATIVE  := $(BUILD)/native
+WIN     := $(BUILD)/win
+JOBS    ?= $(shell nproc)
+export TZ ?= Europe/Berlin
+
+.PHONY: all deps native win test test-native test-win run clean
+
+all: native win
+
+deps:
+	@tools/install-deps.sh
+
+$(NATIVE)/build.ninja: | deps
+	cmake -S . -B $(NATIVE) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORV_SANITIZE=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKORV_FUZZ=ON
+
+$(WIN)/build.ninja: | deps
+	cmake -S . -B $(WIN) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-posix.cmake
+
+native: deps $(NATIVE)/build.ninja
+	cmake --build $(NATIVE) -j $(JOBS)
+
+win: deps $(WIN)/build.ninja
+	cmake --build $(WIN) -j $(JOBS)
+
+test-native: native
+	cd $(NATIVE) && ctest --output-on-failure -j $(JOBS)
+
+test-win: win
+	tools/wine-prefix.sh $(WIN)
+	cd $(WIN) && ctest --output-on-failure -j $(JOBS)
+
+test: test-native test-win
+
+run: win
+	tools/run-demo.sh $(WIN)
+
+clean:
+	rm -rf $(BUILD)

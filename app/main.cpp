@@ -1,0 +1,8 @@
+// korvapp's entry point.
+#include <windows.h>
+
+#include "app/startup.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    return korv::app::run(instance);
+}
