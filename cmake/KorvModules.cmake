@@ -20,7 +20,7 @@ function(korv_module target)
   endif()
 endfunction()
 
-# korv_test_folder(<folder> [LIBS ...]): one test program per sub-folder of
+# korv_test_folder(<folder> <prefix> [LIBS ...]): one test program per sub-folder of
 # <folder>, made of every .cpp in it, run by CTest (under Wine when
 # cross-compiling). Names: <prefix>_<sub-folder>.
 function(korv_test_folder folder prefix)
@@ -33,7 +33,13 @@ function(korv_test_folder folder prefix)
       if(sources)
         set(exe ${prefix}_${name})
         add_executable(${exe} ${sources})
-        target_link_libraries(${exe} PRIVATE ${T_LIBS} korv_gtest_main)
+        # A folder may name the libraries it needs (KORV_TEST_LIBS_<name>), so
+        # that building its tests builds nothing else.
+        if(DEFINED KORV_TEST_LIBS_${name})
+          target_link_libraries(${exe} PRIVATE ${KORV_TEST_LIBS_${name}} korv_gtest_main)
+        else()
+          target_link_libraries(${exe} PRIVATE ${T_LIBS} korv_gtest_main)
+        endif()
         target_compile_options(${exe} PRIVATE ${KORV_WARNINGS})
         target_compile_definitions(${exe} PRIVATE
           KORV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KORV_BINARY_DIR="${CMAKE_BINARY_DIR}")
