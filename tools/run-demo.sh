@@ -21,7 +21,7 @@ exiftool -q -overwrite_original -DateTimeOriginal='2019:07:14 18:30:05' \
 
 win() { winepath -w "$1" 2>/dev/null; }
 selection="0|$(win "$demo/notes.txt")|$(win "$demo/Report.TXT")|$(win "$demo/photo.jpg")|$(win "$demo/Folder")|"
-echo "Selection: $selection"
+printf 'Selection: %s\n' "$selection"
 
 if [ -n "${DISPLAY:-}" ]; then
   exec wine "$build/app/korvapp.exe" "$selection"

@@ -15,4 +15,4 @@ if [ ! -f "$WINEPREFIX/.korv-ready" ]; then
   wineserver -w
   touch "$WINEPREFIX/.korv-ready"
 fi
-wine cmd /c exit </dev/null >/dev/null 2>&1
+wine cmd /c exit </dev/null >/dev/null 2>&1 || true
