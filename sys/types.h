@@ -27,11 +27,13 @@ struct SystemTime {
 using ErrorCode = uint32_t;
 namespace err {
 inline constexpr ErrorCode kSuccess = 0;
+inline constexpr ErrorCode kInvalidFunction = 1;
 inline constexpr ErrorCode kFileNotFound = 2;
 inline constexpr ErrorCode kPathNotFound = 3;
 inline constexpr ErrorCode kAccessDenied = 5;
 inline constexpr ErrorCode kInvalidHandle = 6;
 inline constexpr ErrorCode kNotEnoughMemory = 8;
+inline constexpr ErrorCode kNotSameDevice = 17;
 inline constexpr ErrorCode kWriteProtect = 19;
 inline constexpr ErrorCode kSharingViolation = 32;
 inline constexpr ErrorCode kLockViolation = 33;
@@ -45,6 +47,7 @@ inline constexpr ErrorCode kDirNotEmpty = 145;
 inline constexpr ErrorCode kAlreadyExists = 183;
 inline constexpr ErrorCode kNoMoreFiles = 18;
 inline constexpr ErrorCode kMoreData = 234;
+inline constexpr ErrorCode kDirectoryName = 267;  // ERROR_DIRECTORY
 inline constexpr ErrorCode kUnableToMoveReplacement = 1176;
 inline constexpr ErrorCode kUnableToRemoveReplaced = 1175;
 }  // namespace err
