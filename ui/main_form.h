@@ -1,0 +1,103 @@
+// TMN_Form: the main window, a property sheet with five pages, the
+// simulation switch and the OK, Cancel and Apply commands. It takes in the
+// selection, starts every run of the engine on the window thread, keeps the
+// pages and the option records in step and saves the configuration at close.
+//
+// Start-up (done by the composition root):
+//     korv::ui::MainFormContext context{platform, data, ...};
+//     korv::ui::TMN_Form mainForm(context);
+//     if (!mainForm.Create()) ...          // registers "TMN_Form", runs FormCreate
+//     mainForm.Show();                      // FormShow, then visible
+//     return korv::ui::RunMessageLoop();    // ui/message_pump.h
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace korv {
+struct Platform;
+class TData;
+class Catalogue;
+class PhotoDateSource;
+}  // namespace korv
+
+namespace korv::ui {
+
+class Form;
+
+// The engine's view of the window during a run: the log calls and the pump
+// that lets Cancel and the detailed-logging box act between items.
+class RunListener {
+public:
+    virtual ~RunListener() = default;
+    // 0 when the run starts, 1 after each processed item, 2 at the end.
+    virtual void Log_Messages(int P_State) = 0;
+    // Processes pending window messages.
+    virtual void ProcessMessages() = 0;
+};
+
+enum class StartMode {
+    Explorer,     // no argument: signal "KVDATA_Event", wait for WM_COPYDATA
+    CommandLine,  // exactly one argument: it is the hand-over string
+};
+
+struct MainFormContext {
+    Platform& platform;
+    TData& data;
+    // The messages.ini catalogue; null when the file does not exist.
+    const Catalogue* catalogue = nullptr;
+    // Photo date reading for the snapshot taken by the intake.
+    PhotoDateSource* photo = nullptr;
+    StartMode mode = StartMode::Explorer;
+    // The hand-over string in command-line mode.
+    std::wstring commandLine;
+    // Creates a TProcess over `data`, runs its Execute to the end with
+    // `listener` (which forwards to the main window; the caller may also
+    // forward to the detailed report window) and frees it.
+    std::function<void(TData& data, RunListener& listener)> runProcess;
+    // Detailed report window (not yet built): shown for simulations and by
+    // "Details", hidden when the main window closes. Optional.
+    std::function<void()> showReport;
+    std::function<void()> hideReport;
+    // How long to wait for the WM_COPYDATA after the event was set before
+    // giving up with MSG_GLShellNoData.
+    unsigned handOverTimeoutMs = 15000;
+    // Asks the application to end (default: PostQuitMessage(0)).
+    std::function<void()> terminate;
+};
+
+class TMN_Form : public RunListener {
+public:
+    static constexpr const wchar_t* kClassName = L"TMN_Form";
+
+    explicit TMN_Form(MainFormContext context);
+    ~TMN_Form() override;
+    TMN_Form(const TMN_Form&) = delete;
+    TMN_Form& operator=(const TMN_Form&) = delete;
+
+    // Registers the class, creates the window and its pages hidden, and runs
+    // FormCreate (reads the configuration, then signals the event or, in
+    // command-line mode, takes the argument in at once). False when the
+    // window could not be created.
+    bool Create();
+    // FormShow (translation, saved position, extra tab rows), then visible.
+    void Show();
+
+    HWND Handle() const;
+    // The widget form, for lookup of components by name.
+    Form& form();
+    // True once the window closed (configuration written or deliberately not).
+    bool Closed() const;
+
+    void Log_Messages(int P_State) override;
+    void ProcessMessages() override;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace korv::ui
