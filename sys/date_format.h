@@ -1,0 +1,31 @@
+// The locale's short date and short time, as the log fields and reports show
+// a stamp. Windows gives the user's locale; the native build a fixed format.
+#pragma once
+
+#include <string>
+
+#include "sys/types.h"
+
+namespace korv {
+
+class DateFormat {
+public:
+    virtual ~DateFormat() = default;
+    // The short date of the calendar fields (GetDateFormatEx, DATE_SHORTDATE).
+    virtual std::wstring shortDate(const SystemTime& local) = 0;
+    // The short time, usually without seconds (GetTimeFormatEx with the
+    // locale's short time format).
+    virtual std::wstring shortTime(const SystemTime& local) = 0;
+};
+
+// A fixed, locale-free format: date "dd.mm.yyyy" (day and month with two
+// digits, year with four), time "hh:nn" (24-hour clock, no seconds). Used by
+// the native build and wherever the locale cannot format a date (years before
+// 1601 on Windows).
+class FixedDateFormat final : public DateFormat {
+public:
+    std::wstring shortDate(const SystemTime& local) override;
+    std::wstring shortTime(const SystemTime& local) override;
+};
+
+}  // namespace korv
