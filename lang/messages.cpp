@@ -1,0 +1,67 @@
+#include "lang/messages.h"
+
+namespace korv {
+
+const KeyedMessage kKeyedMessages[] = {
+    {L"MSG_GLListItem", L"New item...", &TMessages::MSG_GLListItem},
+    {L"MSG_GLButOkWarning", L"Do you really want to apply the changes ?", &TMessages::MSG_GLButOkWarning},
+    {L"MSG_GLLaunchHint", L"Please right-click on files, folders or drives.", &TMessages::MSG_GLLaunchHint},
+    {L"MSG_GLShellNoData", L"No data received from Windows Explorer", &TMessages::MSG_GLShellNoData},
+    {L"MSG_GLRightClickHint", L"Right-click for advanced options", &TMessages::MSG_GLRightClickHint},
+    {L"MSG_GLToggleHint", L"Toggle between Basic and Advanced Mode", &TMessages::MSG_GLToggleHint},
+    {L"MSG_GLDetailedHint", L"Can be enabled/disabled at any time during processing.", &TMessages::MSG_GLDetailedHint},
+    {L"MSG_GLByteSizeHint", L"Bytes", &TMessages::MSG_GLByteSizeHint},
+    {L"MSG_GLKbyteSizeHint", L"KB", &TMessages::MSG_GLKbyteSizeHint},
+    {L"MSG_GLMbyteSizeHint", L"MB", &TMessages::MSG_GLMbyteSizeHint},
+    {L"MSG_GLGbyteSizeHint", L"GB", &TMessages::MSG_GLGbyteSizeHint},
+    {L"MSG_GLSimulation", L" - SIMULATION", &TMessages::MSG_GLSimulation},
+    {L"MSG_FODefaultHint", L"Configure options to be applied on folders", &TMessages::MSG_FODefaultHint},
+    {L"MSG_FOSelectionHint", L"%d folders are selected", &TMessages::MSG_FOSelectionHint},
+    {L"MSG_FOCopyDateTimeHint", L"Paste date and time values from File Properties", &TMessages::MSG_FOCopyDateTimeHint},
+    {L"MSG_FOCopyAttributeHint", L"Paste attributes and name case from File Properties", &TMessages::MSG_FOCopyAttributeHint},
+    {L"MSG_FIDefaultHint", L"Configure options to be applied on files", &TMessages::MSG_FIDefaultHint},
+    {L"MSG_FISelectionHint", L"%d files are selected", &TMessages::MSG_FISelectionHint},
+    {L"MSG_FICopyDateTimeHint", L"Paste date and time values from Folder Properties", &TMessages::MSG_FICopyDateTimeHint},
+    {L"MSG_FICopyAttributeHint", L"Paste attributes and name case from Folder Properties", &TMessages::MSG_FICopyAttributeHint},
+    {L"MSG_GLDateMinMax", L"Date and time : Min value > Max value", &TMessages::MSG_GLDateMinMax},
+    {L"MSG_GLNumerical", L"Please enter a numerical value", &TMessages::MSG_GLNumerical},
+    {L"MSG_GLSizeMinMax", L"Size : Please check min and max values", &TMessages::MSG_GLSizeMinMax},
+    {L"MSG_FIExcludeAll", L"Exception list : Impossible to exclude all files", &TMessages::MSG_FIExcludeAll},
+    {L"MSG_FOExcludeAll", L"Exception list : Impossible to exclude all folders", &TMessages::MSG_FOExcludeAll},
+    {L"MSG_GLLogProgress", L"%d files processed / %d folders processed", &TMessages::MSG_GLLogProgress},
+    {L"MSG_GLLogCurrent", L"%s processed", &TMessages::MSG_GLLogCurrent},
+    {L"MSG_GLLogStart", L"Processing started:", &TMessages::MSG_GLLogStart},
+    {L"MSG_GLLogEnd", L"Processing ended:", &TMessages::MSG_GLLogEnd},
+    {L"MSG_GLLogFail", L"failed", &TMessages::MSG_GLLogFail},
+    {L"MSG_GLLogSummary", L"Procesing summary:", &TMessages::MSG_GLLogSummary},
+    {L"MSG_GLLogAborted", L"( Aborted by user )", &TMessages::MSG_GLLogAborted},
+    {L"MSG_GLLogFIAnalyse", L"file(s) analysed", &TMessages::MSG_GLLogFIAnalyse},
+    {L"MSG_GLLogFIExclude", L"file(s) excluded", &TMessages::MSG_GLLogFIExclude},
+    {L"MSG_GLLogFIModify", L"file(s) modified", &TMessages::MSG_GLLogFIModify},
+    {L"MSG_GLLogFIFail", L"file(s) failed", &TMessages::MSG_GLLogFIFail},
+    {L"MSG_GLLogFOAnalyse", L"folder(s) analysed", &TMessages::MSG_GLLogFOAnalyse},
+    {L"MSG_GLLogFOExclude", L"folder(s) excluded", &TMessages::MSG_GLLogFOExclude},
+    {L"MSG_GLLogFOModify", L"folder(s) modified", &TMessages::MSG_GLLogFOModify},
+    {L"MSG_GLLogFOFail", L"folder(s) failed", &TMessages::MSG_GLLogFOFail},
+    {L"MSG_GLLogSelected", L"Selected files and folders", &TMessages::MSG_GLLogSelected},
+    {L"MSG_GLLogName", L"Report", &TMessages::MSG_GLLogName},
+    {L"MSG_GLLogHeaderName", L"Name", &TMessages::MSG_GLLogHeaderName},
+    {L"MSG_GLLogHeaderFolder", L"Folder", &TMessages::MSG_GLLogHeaderFolder},
+    {L"MSG_GLLogNameSummary", L"KV Summary", &TMessages::MSG_GLLogNameSummary},
+    {L"MSG_GLLogNameFISuccess", L"KV File Success", &TMessages::MSG_GLLogNameFISuccess},
+    {L"MSG_GLLogNameFIFailure", L"KV File Failure", &TMessages::MSG_GLLogNameFIFailure},
+    {L"MSG_GLLogNameFOSuccess", L"KV Folder Success", &TMessages::MSG_GLLogNameFOSuccess},
+    {L"MSG_GLLogNameFOFailure", L"KV Folder Failure", &TMessages::MSG_GLLogNameFOFailure},
+    {L"MSG_GLLogInfo", L"The following reports were generated:", &TMessages::MSG_GLLogInfo},
+    {L"MSG_GLLogInfoDir", L"in folder", &TMessages::MSG_GLLogInfoDir},
+};
+const size_t kKeyedMessageCount = sizeof(kKeyedMessages) / sizeof(kKeyedMessages[0]);
+
+TMessages ResolveMessages(const Catalogue* catalogue) {
+    TMessages messages;
+    for (const KeyedMessage& m : kKeyedMessages)
+        messages.*m.text = ReadMessage(catalogue, m.defaultText, m.key);
+    return messages;
+}
+
+}  // namespace korv

@@ -1,0 +1,95 @@
+// The keyed messages: every user-visible text that is not part of a window's
+// design, with its English default. `korvapp` resolves them all once at
+// start-up (ResolveMessages) into one TMessages; the texts never change
+// afterwards.
+#pragma once
+
+#include <string>
+
+#include "lang/catalogue.h"
+
+namespace korv {
+
+// One resolved text per key, named as the key.
+struct TMessages {
+    std::wstring MSG_GLListItem;
+    std::wstring MSG_GLButOkWarning;
+    std::wstring MSG_GLLaunchHint;
+    std::wstring MSG_GLShellNoData;
+    std::wstring MSG_GLRightClickHint;
+    std::wstring MSG_GLToggleHint;
+    std::wstring MSG_GLDetailedHint;
+    std::wstring MSG_GLByteSizeHint;
+    std::wstring MSG_GLKbyteSizeHint;
+    std::wstring MSG_GLMbyteSizeHint;
+    std::wstring MSG_GLGbyteSizeHint;
+    std::wstring MSG_GLSimulation;
+    std::wstring MSG_FODefaultHint;
+    std::wstring MSG_FOSelectionHint;
+    std::wstring MSG_FOCopyDateTimeHint;
+    std::wstring MSG_FOCopyAttributeHint;
+    std::wstring MSG_FIDefaultHint;
+    std::wstring MSG_FISelectionHint;
+    std::wstring MSG_FICopyDateTimeHint;
+    std::wstring MSG_FICopyAttributeHint;
+    std::wstring MSG_GLDateMinMax;
+    std::wstring MSG_GLNumerical;
+    std::wstring MSG_GLSizeMinMax;
+    std::wstring MSG_FIExcludeAll;
+    std::wstring MSG_FOExcludeAll;
+    std::wstring MSG_GLLogProgress;
+    std::wstring MSG_GLLogCurrent;
+    std::wstring MSG_GLLogStart;
+    std::wstring MSG_GLLogEnd;
+    std::wstring MSG_GLLogFail;
+    std::wstring MSG_GLLogSummary;
+    std::wstring MSG_GLLogAborted;
+    std::wstring MSG_GLLogFIAnalyse;
+    std::wstring MSG_GLLogFIExclude;
+    std::wstring MSG_GLLogFIModify;
+    std::wstring MSG_GLLogFIFail;
+    std::wstring MSG_GLLogFOAnalyse;
+    std::wstring MSG_GLLogFOExclude;
+    std::wstring MSG_GLLogFOModify;
+    std::wstring MSG_GLLogFOFail;
+    std::wstring MSG_GLLogSelected;
+    std::wstring MSG_GLLogName;
+    std::wstring MSG_GLLogHeaderName;
+    std::wstring MSG_GLLogHeaderFolder;
+    std::wstring MSG_GLLogNameSummary;
+    std::wstring MSG_GLLogNameFISuccess;
+    std::wstring MSG_GLLogNameFIFailure;
+    std::wstring MSG_GLLogNameFOSuccess;
+    std::wstring MSG_GLLogNameFOFailure;
+    std::wstring MSG_GLLogInfo;
+    std::wstring MSG_GLLogInfoDir;
+};
+
+struct KeyedMessage {
+    const wchar_t* key;
+    const wchar_t* defaultText;
+    std::wstring TMessages::*text;  // where korvapp keeps it
+};
+
+// Every keyed message of korvapp, in the order they are resolved.
+extern const KeyedMessage kKeyedMessages[];
+extern const size_t kKeyedMessageCount;
+
+// The keys that the Explorer extension reads from the same file on its own,
+// value by value; it falls back to the default when a value is missing or
+// empty and does not expand "*|*".
+struct ExtensionMessage {
+    const wchar_t* key;
+    const wchar_t* defaultText;
+};
+inline constexpr ExtensionMessage kExtMenu{L"MSG_GLMenu", L"Change Attributes"};
+inline constexpr ExtensionMessage kExtMenuPick{L"MSG_GLMenuPick", L"Change Attributes / Use Current"};
+inline constexpr ExtensionMessage kExtMenuLast{L"MSG_GLMenuLast", L"Change Attributes / Use Saved"};
+inline constexpr ExtensionMessage kExtNoMain{L"MSG_GLNoMain", L"Unable to execute Korvane (korvapp.exe)"};
+inline constexpr ExtensionMessage kExtensionMessages[] = {kExtMenu, kExtMenuPick, kExtMenuLast,
+                                                         kExtNoMain};
+
+// ReadMessage for every entry of kKeyedMessages.
+TMessages ResolveMessages(const Catalogue* catalogue);
+
+}  // namespace korv

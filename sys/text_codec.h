@@ -1,0 +1,38 @@
+// Byte text to std::wstring and back, for files that people write by hand
+// (the language file). A byte-order mark decides the encoding; without one the
+// bytes are in the system's ANSI code page, whose decoder the composition root
+// hands in (sys/win32/text_codec_win32.h: MultiByteToWideChar(CP_ACP)). The
+// portable default is Windows-1252, the ANSI page of Western systems.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace korv {
+
+enum class TextEncoding { Utf16Le, Utf8, Ansi };
+
+// The encoding named by a leading byte-order mark (FF FE: UTF-16LE, EF BB BF:
+// UTF-8), else Ansi; `bomLength` is the size of the mark (0 for Ansi).
+TextEncoding DetectTextEncoding(const uint8_t* data, size_t size, size_t& bomLength);
+
+// Decoders never fail: a byte sequence that is not valid in its encoding gives
+// U+FFFD for each offending unit, so a damaged file still reads.
+std::wstring DecodeUtf8(const uint8_t* data, size_t size);
+std::wstring DecodeUtf16Le(const uint8_t* data, size_t size);  // an odd last byte is dropped
+std::wstring DecodeWindows1252(const uint8_t* data, size_t size);
+
+// Decodes text without a byte-order mark.
+using AnsiDecoder = std::wstring (*)(const uint8_t* data, size_t size);
+
+// Whole-file rule: the byte-order mark is removed and the rest decoded.
+std::wstring DecodeText(const std::vector<uint8_t>& bytes, AnsiDecoder ansi = DecodeWindows1252);
+
+// Encoders, without a byte-order mark. Natively (32-bit wchar_t) code points
+// above U+FFFF become surrogate pairs in UTF-16.
+std::vector<uint8_t> EncodeUtf8(const std::wstring& text);
+std::vector<uint8_t> EncodeUtf16Le(const std::wstring& text);
+
+}  // namespace korv
