@@ -4,5 +4,5 @@
 #include "app/startup.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-    return korv::app::run(instance);
+    return korv::app::RunKorvapp(instance);
 }

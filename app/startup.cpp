@@ -2,11 +2,14 @@
 
 #include <commctrl.h>
 
+#include "app/information_box.h"
+#include "app/launch_checks.h"
+#include "lang/messages.h"
+
 namespace korv::app {
 
 namespace {
 constexpr wchar_t kMainClass[] = L"TMN_Form";
-constexpr wchar_t kTitle[] = L"Korvane 8";
 
 LRESULT CALLBACK mainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_DESTROY) {
@@ -17,10 +20,20 @@ LRESULT CALLBACK mainProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 }
 }  // namespace
 
-int run(HINSTANCE instance) {
+int RunKorvapp(HINSTANCE instance, const StartupHooks& hooks) {
+    auto inform = hooks.showInformation ? hooks.showInformation : ShowInformationBox;
+    TMessages messages = ResolveMessages(nullptr);
+
+    const std::vector<std::wstring> args = CommandLineArguments();
+    const bool commandLineMode = args.size() == 1;
+    if (!commandLineMode && !LaunchEventExists()) {
+        inform(messages.MSG_GLLaunchHint);
+        return 0;
+    }
+    DisableWow64Redirection();
+
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_DATE_CLASSES | ICC_TAB_CLASSES};
     InitCommonControlsEx(&icc);
-
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = mainProc;
@@ -29,19 +42,19 @@ int run(HINSTANCE instance) {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = kMainClass;
     if (!RegisterClassExW(&wc)) return 1;
-
-    HWND window = CreateWindowExW(WS_EX_DLGMODALFRAME, kMainClass, kTitle,
+    HWND window = CreateWindowExW(WS_EX_DLGMODALFRAME, kMainClass, kApplicationTitle,
                                   WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT,
                                   CW_USEDEFAULT, 480, 560, nullptr, nullptr, instance, nullptr);
     if (!window) return 1;
     ShowWindow(window, SW_SHOWNORMAL);
-    UpdateWindow(window);
+    if (hooks.windowsCreated) hooks.windowsCreated(window, commandLineMode);
 
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+    if (hooks.finished) hooks.finished();
     return static_cast<int>(msg.wParam);
 }
 

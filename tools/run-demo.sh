@@ -1,12 +1,16 @@
 #!/bin/sh
 # Starts korvapp under Wine on a demo selection made in the build folder:
-# a few files, a folder with a file, and a JPEG with an EXIF date.
-# Without a display it runs on Xvfb and saves a screenshot instead.
+# a few files, a folder with a sub-folder, and a JPEG with an EXIF date.
+# With a display the window opens there. Without one it runs on Xvfb and saves
+# screenshots of the window at 96 and at 144 DPI to the build folder.
+# The demo has a Wine prefix of its own (wineprefix-demo), with the X11
+# driver, so that a run never disturbs the headless prefix of the tests.
 # Usage: tools/run-demo.sh <windows-build-folder>
 set -e
 build=$(cd "$1" && pwd)
-tools/wine-prefix.sh "$build"
-export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all
+app="$build/app/korvapp.exe"
+[ -f "$app" ] || { echo "korvapp.exe not built in $build/app" >&2; exit 1; }
+export WINEPREFIX="$build/wineprefix-demo" WINEDEBUG=-all
 
 demo="$build/demo"
 rm -rf "$demo"
@@ -20,26 +24,66 @@ exiftool -q -overwrite_original -DateTimeOriginal='2019:07:14 18:30:05' \
   -CreateDate='2019:07:14 18:30:05' -ModifyDate='2019:07:14 18:30:05' "$demo/photo.jpg"
 
 win() { winepath -w "$1" 2>/dev/null; }
+
+# The prefix and its services must exist before winepath can answer.
+if [ ! -f "$WINEPREFIX/.korv-ready" ]; then
+  echo "Creating the demo Wine prefix in $WINEPREFIX (once, about 10 s)"
+  WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i </dev/null >/dev/null 2>&1 || true
+  # Unmanaged windows: with a window manager absent, managed ones stall on close.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+  wineserver -w
+  touch "$WINEPREFIX/.korv-ready"
+fi
+
 selection="0|$(win "$demo/notes.txt")|$(win "$demo/Report.TXT")|$(win "$demo/photo.jpg")|$(win "$demo/Folder")|"
 printf 'Selection: %s\n' "$selection"
 
+set_dpi() {
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
+    </dev/null >/dev/null 2>&1
+}
+
 if [ -n "${DISPLAY:-}" ]; then
-  exec wine "$build/app/korvapp.exe" "$selection"
+  set_dpi 96
+  exec wine "$app" "$selection"
 fi
 
-shot="$build/korvapp.png"
-display=:97
-Xvfb $display -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and tells its number.
+fifo=$(mktemp -u)
+mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
-sleep 1
-# The prefix is headless for the tests; this run uses the X11 driver.
-DISPLAY=$display WINEPREFIX="$WINEPREFIX" wine reg delete 'HKCU\Software\Wine\Drivers' /v Graphics /f >/dev/null 2>&1 || true
-DISPLAY=$display wine "$build/app/korvapp.exe" "$selection" &
-app=$!
-sleep "${KORV_SHOT_DELAY:-4}"
-DISPLAY=$display import -window root "$shot"
-kill $app 2>/dev/null || true
-wineserver -k 2>/dev/null || true
-wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 || true
-echo "No display: korvapp ran on Xvfb; screenshot saved to $shot"
+trap 'kill $xvfb 2>/dev/null || true; rm -f "$fifo"' EXIT
+read -r number <"$fifo"
+export DISPLAY=":$number"
+
+# One screenshot per DPI: start korvapp, wait for its window, take the
+# window alone (the whole screen when it cannot be told apart), end korvapp.
+shoot() {
+  dpi=$1 shot=$2
+  wineserver -k 2>/dev/null || true
+  set_dpi "$dpi"
+  wine "$app" "$selection" </dev/null >/dev/null 2>&1 &
+  app_pid=$!
+  id=""
+  tries=0
+  while [ -z "$id" ] && [ $tries -lt 60 ]; do
+    sleep 0.5
+    tries=$((tries + 1))
+    id=$(xwininfo -root -tree 2>/dev/null | awk '/"Korvane 8/ { print $1; exit }')
+  done
+  sleep "${KORV_SHOT_DELAY:-2}"  # let the window finish painting
+  if [ -n "$id" ]; then
+    import -window "$id" "$shot"
+  else
+    import -window root "$shot"
+  fi
+  kill $app_pid 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
+  echo "Screenshot at $dpi DPI: $shot"
+}
+
+shoot 96 "$build/korvapp-96dpi.png"
+shoot 144 "$build/korvapp-144dpi.png"
+set_dpi 96
+echo "No display: korvapp ran on Xvfb; screenshots saved in $build"

@@ -1,0 +1,32 @@
+// The Win32 facts korvapp looks at before it creates a window: its command
+// line, whether the extension is waiting for it, where it lives, and the
+// file-system redirection of a 32-bit view on 64-bit Windows.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace korv::app {
+
+// The name of the auto-reset event the extension creates before it starts us.
+inline constexpr wchar_t kLaunchEventName[] = L"KVDATA_Event";
+
+// The arguments after the program name, split by the system's own rules.
+std::vector<std::wstring> CommandLineArguments();
+
+// True when "KVDATA_Event" exists, i.e. an extension command is waiting for
+// this process. Opens with EVENT_MODIFY_STATE (the right SetEvent needs
+// later) and closes again at once: this is only a test.
+bool LaunchEventExists();
+
+// Switches off file-system redirection for the calling thread on 64-bit
+// Windows (when HKLM\SOFTWARE\Wow6432Node exists). The functions are looked
+// up at run time; every failure is ignored, and redirection is never
+// switched back on. Returns true when the switch was made.
+bool DisableWow64Redirection();
+
+// The folder that holds the running program, with a trailing backslash.
+// Never cut at MAX_PATH.
+std::wstring ProgramFolder();
+
+}  // namespace korv::app

@@ -1,0 +1,190 @@
+#include "child_process.h"
+
+#include <sstream>
+
+namespace korv::apptest {
+
+std::wstring WinPath(const std::string& unixPath) {
+    std::wstring out = L"Z:";
+    for (char c : unixPath) out += c == '/' ? L'\\' : static_cast<wchar_t>(c);
+    return out;
+}
+
+std::wstring BuiltProgram(const char* relative) {
+    return WinPath(std::string(KORV_BINARY_DIR) + "/" + relative);
+}
+
+namespace {
+void appendQuoted(std::wstring& line, const std::wstring& arg) {
+    line += L'"';
+    size_t slashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++slashes;
+            continue;
+        }
+        // Backslashes before a quote are doubled, and the quote escaped.
+        line.append(c == L'"' ? slashes * 2 + 1 : slashes, L'\\');
+        slashes = 0;
+        line += c;
+    }
+    line.append(slashes * 2, L'\\');  // before the closing quote
+    line += L'"';
+}
+}  // namespace
+
+std::wstring QuoteCommandLine(const std::wstring& program, const std::vector<std::wstring>& args) {
+    std::wstring line;
+    appendQuoted(line, program);
+    for (const auto& arg : args) {
+        line += L' ';
+        appendQuoted(line, arg);
+    }
+    return line;
+}
+
+ChildProcess::ChildProcess(const std::wstring& program, const std::vector<std::wstring>& args,
+                           bool captureOutput,
+                           const std::map<std::wstring, std::wstring>& environment) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    HANDLE outWrite = nullptr;
+    if (captureOutput) {
+        SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+        if (!CreatePipe(&outRead_, &outWrite, &inherit, 1 << 20)) return;
+        SetHandleInformation(outRead_, HANDLE_FLAG_INHERIT, 0);
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = outWrite;
+        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    }
+    // The child inherits this process's environment, as the extension's
+    // children do; the additions are set around the start.
+    std::map<std::wstring, std::optional<std::wstring>> saved;
+    for (const auto& [name, value] : environment) {
+        wchar_t buffer[32768];
+        DWORD got = GetEnvironmentVariableW(name.c_str(), buffer, 32768);
+        saved[name] = got ? std::optional<std::wstring>(buffer) : std::nullopt;
+        SetEnvironmentVariableW(name.c_str(), value.c_str());
+    }
+    std::wstring line = QuoteCommandLine(program, args);
+    PROCESS_INFORMATION info{};
+    if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, captureOutput, 0, nullptr,
+                       nullptr, &startup, &info)) {
+        process_ = info.hProcess;
+        pid_ = info.dwProcessId;
+        CloseHandle(info.hThread);
+    }
+    for (const auto& [name, value] : saved)
+        SetEnvironmentVariableW(name.c_str(), value ? value->c_str() : nullptr);
+    if (outWrite) CloseHandle(outWrite);
+}
+
+ChildProcess::~ChildProcess() {
+    if (process_) {
+        if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
+            TerminateProcess(process_, 99);
+            WaitForSingleObject(process_, 5000);
+        }
+        CloseHandle(process_);
+    }
+    if (outRead_) CloseHandle(outRead_);
+}
+
+std::optional<DWORD> ChildProcess::wait(DWORD ms) {
+    if (!process_ || WaitForSingleObject(process_, ms) != WAIT_OBJECT_0) return std::nullopt;
+    DWORD code = 0;
+    GetExitCodeProcess(process_, &code);
+    return code;
+}
+
+std::string ChildProcess::output() {
+    if (outRead_) {
+        char buffer[4096];
+        DWORD got = 0;
+        while (ReadFile(outRead_, buffer, sizeof(buffer), &got, nullptr) && got > 0)
+            output_.append(buffer, got);
+        CloseHandle(outRead_);
+        outRead_ = nullptr;
+    }
+    return output_;
+}
+
+namespace {
+struct WindowSearch {
+    DWORD pid;
+    const wchar_t* className;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK matchWindow(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<WindowSearch*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    wchar_t name[256] = {};
+    GetClassNameW(window, name, 256);
+    if (pid == search->pid && lstrcmpiW(name, search->className) == 0) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+}  // namespace
+
+HWND FindProcessWindow(DWORD pid, const wchar_t* className) {
+    WindowSearch search{pid, className};
+    EnumWindows(matchWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::optional<std::wstring> WaitMessageBox(DWORD pid, DWORD ms, HWND* box) {
+    for (DWORD waited = 0; waited <= ms; waited += 50) {
+        if (HWND dialog = FindProcessWindow(pid, L"#32770")) {
+            // The text of a message box is the static control 0xFFFF.
+            wchar_t text[4096] = {};
+            GetDlgItemTextW(dialog, 0xFFFF, text, 4096);
+            if (box) *box = dialog;
+            return std::wstring(text);
+        }
+        Sleep(50);
+    }
+    return std::nullopt;
+}
+
+void PressOk(HWND box) { PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
+
+std::map<std::string, std::string> ParseKeyValues(const std::string& text) {
+    std::map<std::string, std::string> values;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t eq = line.find('=');
+        if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return values;
+}
+
+std::string ReadUtf8File(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    std::string content;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0) content.append(buffer, got);
+    CloseHandle(file);
+    return content;
+}
+
+std::string ToUtf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
+                                   0, nullptr, nullptr);
+    std::string out(size, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
+                        nullptr, nullptr);
+    return out;
+}
+
+}  // namespace korv::apptest
