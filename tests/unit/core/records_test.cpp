@@ -38,7 +38,9 @@ TEST(FixedDates, StartTimeIsTakenOnceWithMilliseconds) {
     clock.now = {2024, 3, 0, 31, 1, 59, 58, 123};
     const bool wasFixed = StartTimeIsFixed();
     const TDateTime first = InitFixedDates(clock);
-    if (!wasFixed) EXPECT_DOUBLE_EQ(first, At(2024, 3, 31, 1, 59, 58, 123));
+    if (!wasFixed) {
+        EXPECT_DOUBLE_EQ(first, At(2024, 3, 31, 1, 59, 58, 123));
+    }
     clock.now = {2030, 1, 0, 1, 0, 0, 0, 0};
     EXPECT_DOUBLE_EQ(InitFixedDates(clock), first);
     EXPECT_DOUBLE_EQ(StartTime(), first);
