@@ -108,6 +108,16 @@ public:
     // CreateDirectoryW / RemoveDirectoryW.
     virtual ErrorCode createDirectory(const std::wstring& path) = 0;
     virtual ErrorCode removeDirectory(const std::wstring& path) = 0;
+
+    // GetFinalPathNameByHandleW on the item opened with backup semantics: the
+    // path with every link resolved, so that a walk can tell a link that
+    // points to one of its own ancestors. The default reports kNotSupported,
+    // and a walk then does not enter links at all.
+    virtual ErrorCode finalPath(const std::wstring& path, std::wstring& out) {
+        (void)path;
+        (void)out;
+        return err::kNotSupported;
+    }
 };
 
 }  // namespace korv

@@ -1,0 +1,139 @@
+#include "engine/item_writer.h"
+
+#include "core/path_parts.h"
+#include "engine/attributes.h"
+
+namespace korv {
+
+namespace {
+bool FoundName(FileSystem& fs, const std::wstring& path, std::wstring& name) {
+    FindData entry;
+    ErrorCode error = err::kSuccess;
+    if (!fs.findFirst(path, entry, error)) return false;
+    name = entry.name;
+    return true;
+}
+
+bool Exists(FileSystem& fs, const std::wstring& path) {
+    std::wstring name;
+    return FoundName(fs, path, name);
+}
+}  // namespace
+
+bool SetTimes(ItemHandle& handle, TimeZone& zone, TDateTime created, TDateTime modified,
+              TDateTime accessed, ErrorCode& error) {
+    FileTime c, m, a;
+    if (!LocalDateTimeToFileTime(zone, created, c) || !LocalDateTimeToFileTime(zone, modified, m) ||
+        !LocalDateTimeToFileTime(zone, accessed, a)) {
+        error = err::kInvalidParameter;
+        return false;
+    }
+    error = handle.setTimes(&c, &a, &m);
+    return error == err::kSuccess;
+}
+
+bool SetCompression(ItemHandle& handle, TCheckBoxState state, ErrorCode& error) {
+    error = handle.setCompression(state == cbChecked);
+    return error == err::kSuccess;
+}
+
+ErrorCode RenameCase(FileSystem& fs, const std::wstring& from, const std::wstring& to) {
+    ErrorCode error = fs.moveFile(from, to);
+    if (error != err::kSuccess) return error;
+    const std::wstring wanted = NamePart(to);
+    std::wstring stored;
+    if (!FoundName(fs, to, stored)) return err::kFileNotFound;
+    if (stored == wanted) return err::kSuccess;
+
+    // The file system reported success and kept the old case: go through a
+    // temporary name in the same folder, which no file system can ignore.
+    std::wstring temporary;
+    for (int i = 0; i < 100 && temporary.empty(); ++i) {
+        std::wstring candidate = from + L".kvcase" + std::to_wstring(i);
+        if (!Exists(fs, candidate)) temporary = candidate;
+    }
+    if (temporary.empty()) return err::kFileExists;
+    error = fs.moveFile(from, temporary);
+    if (error != err::kSuccess) return error;
+    error = fs.moveFile(temporary, to);
+    if (error != err::kSuccess) {
+        fs.moveFile(temporary, from);  // the original name comes back
+        return error;
+    }
+    if (!FoundName(fs, to, stored)) return err::kFileNotFound;
+    return stored == wanted ? err::kSuccess : err::kNotSupported;
+}
+
+WriteResult WriteItemChanges(FileSystem& fs, TimeZone& zone, PhotoDateWriter* photos,
+                             const ItemChanges& c) {
+    WriteResult result;
+    std::wstring path = c.diskPath;
+    bool readOnlyCleared = false;
+    std::unique_ptr<ItemHandle> handle;
+    ErrorCode error = err::kSuccess;
+
+    auto fail = [&](const std::wstring& step, ErrorCode code) {
+        // A file must not stay writable because its write failed halfway.
+        handle.reset();
+        if (readOnlyCleared) fs.setAttributes(path, c.currentWord);
+        result.success = false;
+        result.finalPath = path;
+        result.reason = step;
+        if (code != err::kSuccess) result.reason += L" (error " + std::to_wstring(code) + L")";
+        return result;
+    };
+    // A read-only file cannot be opened for writing.
+    auto clearReadOnly = [&] {
+        if (!c.isFile || readOnlyCleared || (c.currentWord & attr::kReadOnly) == 0) return;
+        if (fs.setAttributes(path, c.currentWord & ~attr::kReadOnly) == err::kSuccess)
+            readOnlyCleared = true;
+    };
+    auto open = [&]() -> bool {
+        if (handle) return true;
+        handle = fs.openItem(path, error);
+        return handle != nullptr;
+    };
+
+    if (c.ntfs && ((c.currentWord ^ c.newWord) & attr::kCompressed) != 0) {
+        clearReadOnly();
+        if (!open()) return fail(L"open", error);
+        if (c.compress != cbGrayed && !SetCompression(*handle, c.compress, error))
+            return fail(L"compression", error);
+    }
+    if (c.writeTimes) {
+        clearReadOnly();
+        if (!open()) return fail(L"open", error);
+        if (!SetTimes(*handle, zone, c.stamps.created, c.stamps.modified, c.stamps.accessed, error))
+            return fail(L"time stamps", error);
+    }
+    handle.reset();
+
+    if (c.writePhoto) {
+        if (!photos || !photos->WritePhotoDate(path, c.stamps.photo))
+            return fail(L"photo date", err::kSuccess);
+        // The photo write touched the modified stamp: put back what the log shows.
+        if (c.writeTimes) {
+            if (!open()) return fail(L"open", error);
+            if (!SetTimes(*handle, zone, c.stamps.created, c.stamps.modified, c.stamps.accessed,
+                          error))
+                return fail(L"time stamps", error);
+            handle.reset();
+        }
+    }
+
+    if (!c.casePath.empty()) {
+        const std::wstring to = FolderPart(path) + NamePart(c.casePath);
+        error = RenameCase(fs, path, to);
+        if (error != err::kSuccess) return fail(L"rename", error);
+        path = to;
+    }
+
+    error = fs.setAttributes(path, c.newWord);
+    if (error != err::kSuccess) return fail(L"attributes", error);
+
+    result.success = true;
+    result.finalPath = path;
+    return result;
+}
+
+}  // namespace korv

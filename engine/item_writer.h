@@ -1,0 +1,54 @@
+// The write sequence that puts the changes of one item on disk, in this
+// order: compression, time stamps, photo date, name case, attributes.
+#pragma once
+
+#include <string>
+
+#include "core/options.h"
+#include "engine/photo_date_writer.h"
+#include "engine/stamp_computation.h"
+#include "sys/file_system.h"
+#include "sys/time_zone.h"
+
+namespace korv {
+
+struct ItemChanges {
+    bool isFile = true;
+    std::wstring diskPath;  // the item as the snapshot found it on disk
+    // The name in its new case; only the last component is renamed on disk.
+    // Empty when no case option is set.
+    std::wstring casePath;
+    uint32_t currentWord = 0, newWord = 0;
+    bool ntfs = false;
+    TCheckBoxState compress = cbGrayed;
+    bool writeTimes = false;
+    StampValues stamps;
+    bool writePhoto = false;
+};
+
+struct WriteResult {
+    bool success = false;
+    std::wstring finalPath;  // where the item is now
+    std::wstring reason;     // for a failure: which step and the error code
+};
+
+// SetTimes: the three stamps converted to UTC file times and written in one
+// call. False when a value cannot be converted or the write is refused.
+bool SetTimes(ItemHandle& handle, TimeZone& zone, TDateTime created, TDateTime modified,
+              TDateTime accessed, ErrorCode& error);
+// FSCTL_SET_COMPRESSION with the format of `state` (checked or unchecked).
+bool SetCompression(ItemHandle& handle, TCheckBoxState state, ErrorCode& error);
+
+// Renames the item at `from` to `to`, which differ in the case of the last
+// component only. The result is verified on disk; a file system that ignores
+// a case-only rename is worked around through a temporary name in the same
+// folder. On failure the original name stays.
+ErrorCode RenameCase(FileSystem& fs, const std::wstring& from, const std::wstring& to);
+
+// A refused compression or time write fails the item, as does a failed open,
+// photo write, rename or attribute write. A file whose read-only bit was
+// cleared for the writes gets its original word back when it fails.
+WriteResult WriteItemChanges(FileSystem& fs, TimeZone& zone, PhotoDateWriter* photos,
+                             const ItemChanges& changes);
+
+}  // namespace korv
