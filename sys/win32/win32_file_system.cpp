@@ -1,0 +1,247 @@
+#include "sys/win32/win32_file_system.h"
+
+#include <windows.h>
+#include <winioctl.h>
+
+#include <algorithm>
+
+#include "sys/win32/handles.h"
+#include "sys/win32/long_path.h"
+#include "sys/win32/win32_types.h"
+
+namespace korv {
+
+namespace {
+
+using win32::extendedPath;
+
+ErrorCode lastError() {
+    const DWORD e = GetLastError();
+    return e != 0 ? e : err::kInvalidFunction;  // a failure that set no code is still one
+}
+
+ErrorCode result(BOOL ok) { return ok ? err::kSuccess : lastError(); }
+
+FindData toFindData(const WIN32_FIND_DATAW& w) {
+    FindData d;
+    d.attributes = w.dwFileAttributes;
+    d.created = win32::fromFILETIME(w.ftCreationTime);
+    d.accessed = win32::fromFILETIME(w.ftLastAccessTime);
+    d.modified = win32::fromFILETIME(w.ftLastWriteTime);
+    d.size = static_cast<uint64_t>(w.nFileSizeHigh) << 32 | w.nFileSizeLow;
+    d.name = w.cFileName;
+    return d;
+}
+
+class Win32DirSearch final : public DirSearch {
+public:
+    explicit Win32DirSearch(win32::FindHandle h) : h_(std::move(h)) {}
+    bool next(FindData& out) override {
+        WIN32_FIND_DATAW w;
+        if (!FindNextFileW(h_.get(), &w)) return false;
+        out = toFindData(w);
+        return true;
+    }
+
+private:
+    win32::FindHandle h_;
+};
+
+class Win32ItemHandle final : public ItemHandle {
+public:
+    explicit Win32ItemHandle(win32::FileHandle h) : h_(std::move(h)) {}
+
+    ErrorCode setTimes(const FileTime* created, const FileTime* accessed,
+                       const FileTime* modified) override {
+        FILETIME c, a, m;
+        if (created) c = win32::toFILETIME(*created);
+        if (accessed) a = win32::toFILETIME(*accessed);
+        if (modified) m = win32::toFILETIME(*modified);
+        return result(SetFileTime(h_.get(), created ? &c : nullptr, accessed ? &a : nullptr,
+                                  modified ? &m : nullptr));
+    }
+
+    ErrorCode setCompression(bool compress) override {
+        USHORT format = compress ? COMPRESSION_FORMAT_DEFAULT : COMPRESSION_FORMAT_NONE;
+        DWORD returned = 0;
+        return result(DeviceIoControl(h_.get(), FSCTL_SET_COMPRESSION, &format, sizeof format,
+                                      nullptr, 0, &returned, nullptr));
+    }
+
+private:
+    win32::FileHandle h_;
+};
+
+// ReadFile/WriteFile take 32-bit sizes: larger requests go in pieces.
+constexpr size_t kChunk = 1u << 30;
+
+class Win32File final : public File {
+public:
+    explicit Win32File(win32::FileHandle h) : h_(std::move(h)) {}
+
+    ErrorCode read(void* buffer, size_t size, size_t& got) override {
+        got = 0;
+        auto* p = static_cast<char*>(buffer);
+        while (got < size) {
+            const DWORD want = static_cast<DWORD>(std::min(size - got, kChunk));
+            DWORD n = 0;
+            if (!ReadFile(h_.get(), p + got, want, &n, nullptr)) return lastError();
+            got += n;
+            if (n < want) break;  // end of file
+        }
+        return err::kSuccess;
+    }
+
+    ErrorCode write(const void* buffer, size_t size) override {
+        const auto* p = static_cast<const char*>(buffer);
+        size_t done = 0;
+        while (done < size) {
+            const DWORD want = static_cast<DWORD>(std::min(size - done, kChunk));
+            DWORD n = 0;
+            if (!WriteFile(h_.get(), p + done, want, &n, nullptr)) return lastError();
+            if (n == 0) return err::kDiskFull;
+            done += n;
+        }
+        return err::kSuccess;
+    }
+
+    ErrorCode seek(uint64_t position) override {
+        LARGE_INTEGER to;
+        to.QuadPart = static_cast<LONGLONG>(position);
+        return result(SetFilePointerEx(h_.get(), to, nullptr, FILE_BEGIN));
+    }
+
+    ErrorCode position(uint64_t& out) override {
+        LARGE_INTEGER zero{}, at{};
+        if (!SetFilePointerEx(h_.get(), zero, &at, FILE_CURRENT)) return lastError();
+        out = static_cast<uint64_t>(at.QuadPart);
+        return err::kSuccess;
+    }
+
+    ErrorCode size(uint64_t& out) override {
+        LARGE_INTEGER s{};
+        if (!GetFileSizeEx(h_.get(), &s)) return lastError();
+        out = static_cast<uint64_t>(s.QuadPart);
+        return err::kSuccess;
+    }
+
+    ErrorCode truncate() override { return result(SetEndOfFile(h_.get())); }
+    ErrorCode flush() override { return result(FlushFileBuffers(h_.get())); }
+
+private:
+    win32::FileHandle h_;
+};
+
+}  // namespace
+
+std::unique_ptr<DirSearch> Win32FileSystem::findFirst(const std::wstring& pattern,
+                                                      FindData& first, ErrorCode& error) {
+    WIN32_FIND_DATAW w;
+    win32::FindHandle h(FindFirstFileW(extendedPath(pattern).c_str(), &w));
+    if (!h) {
+        error = lastError();
+        return nullptr;
+    }
+    error = err::kSuccess;
+    first = toFindData(w);
+    return std::make_unique<Win32DirSearch>(std::move(h));
+}
+
+ErrorCode Win32FileSystem::volumeFileSystemName(const std::wstring& root, std::wstring& name) {
+    wchar_t volumeName[MAX_PATH + 1];
+    wchar_t fsName[MAX_PATH + 1];
+    DWORD serial = 0, maxComponent = 0, flags = 0;
+    if (!GetVolumeInformationW(root.c_str(), volumeName, MAX_PATH + 1, &serial, &maxComponent,
+                               &flags, fsName, MAX_PATH + 1))
+        return lastError();
+    name = fsName;
+    return err::kSuccess;
+}
+
+ErrorCode Win32FileSystem::getAttributes(const std::wstring& path, uint32_t& attributes) {
+    attributes = GetFileAttributesW(extendedPath(path).c_str());
+    return attributes == INVALID_FILE_ATTRIBUTES ? lastError() : err::kSuccess;
+}
+
+ErrorCode Win32FileSystem::setAttributes(const std::wstring& path, uint32_t attributes) {
+    return result(SetFileAttributesW(extendedPath(path).c_str(), attributes));
+}
+
+std::unique_ptr<ItemHandle> Win32FileSystem::openItem(const std::wstring& path, ErrorCode& error) {
+    win32::FileHandle h(CreateFileW(extendedPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!h) {
+        error = lastError();
+        return nullptr;
+    }
+    error = err::kSuccess;
+    return std::make_unique<Win32ItemHandle>(std::move(h));
+}
+
+std::unique_ptr<File> Win32FileSystem::openFile(const std::wstring& path, FileAccess access,
+                                                uint32_t shareMode, Disposition disposition,
+                                                ErrorCode& error) {
+    const DWORD desired =
+        access == FileAccess::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+    const DWORD how = disposition == Disposition::OpenExisting   ? OPEN_EXISTING
+                      : disposition == Disposition::CreateAlways ? CREATE_ALWAYS
+                                                                 : CREATE_NEW;
+    win32::FileHandle h(CreateFileW(extendedPath(path).c_str(), desired, shareMode, nullptr, how,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h) {
+        error = lastError();
+        return nullptr;
+    }
+    error = err::kSuccess;
+    return std::make_unique<Win32File>(std::move(h));
+}
+
+ErrorCode Win32FileSystem::moveFile(const std::wstring& from, const std::wstring& to) {
+    return result(MoveFileW(extendedPath(from).c_str(), extendedPath(to).c_str()));
+}
+
+ErrorCode Win32FileSystem::replaceFile(const std::wstring& replaced,
+                                       const std::wstring& replacement) {
+    const std::wstring target = extendedPath(replaced);
+    const std::wstring source = extendedPath(replacement);
+    const DWORD before = GetFileAttributesW(target.c_str());
+    if (ReplaceFileW(target.c_str(), source.c_str(), nullptr, 0, nullptr, nullptr)) {
+        // Some implementations (Wine) rename the replacement over the file
+        // and leave it with the replacement's attributes: put them back.
+        if (before != INVALID_FILE_ATTRIBUTES && GetFileAttributesW(target.c_str()) != before)
+            SetFileAttributesW(target.c_str(), before);
+        return err::kSuccess;
+    }
+    const ErrorCode e = lastError();
+    if (e != err::kNotSupported && e != err::kInvalidFunction) return e;
+
+    // The file system does not support ReplaceFileW (some network shares):
+    // move the replacement over the replaced file and put the replaced
+    // file's attributes and creation time back by hand. Its security
+    // descriptor is not carried over on this path.
+    WIN32_FILE_ATTRIBUTE_DATA old;
+    if (!GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &old)) return lastError();
+    if (!MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return lastError();
+    win32::FileHandle h(CreateFileW(target.c_str(), FILE_WRITE_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    0, nullptr));
+    if (h) SetFileTime(h.get(), &old.ftCreationTime, nullptr, nullptr);
+    h.reset();
+    SetFileAttributesW(target.c_str(), old.dwFileAttributes);
+    return err::kSuccess;
+}
+
+ErrorCode Win32FileSystem::deleteFile(const std::wstring& path) {
+    return result(DeleteFileW(extendedPath(path).c_str()));
+}
+
+ErrorCode Win32FileSystem::createDirectory(const std::wstring& path) {
+    return result(CreateDirectoryW(extendedPath(path).c_str(), nullptr));
+}
+
+ErrorCode Win32FileSystem::removeDirectory(const std::wstring& path) {
+    return result(RemoveDirectoryW(extendedPath(path).c_str()));
+}
+
+}  // namespace korv
