@@ -124,6 +124,8 @@ struct TFIF {
     bool F_NameInclude = true;
     std::vector<std::wstring> F_NameList;
     bool F_NameGroup = false;  // a setting of the dialog only
+
+    bool operator==(const TFIF&) const = default;
 };
 
 // The folder filter: the file filter without size condition and grouping.
@@ -144,6 +146,8 @@ struct TFOF {
     bool F_Name = false;
     bool F_NameInclude = true;
     std::vector<std::wstring> F_NameList;  // folder masks, matched on the whole path
+
+    bool operator==(const TFOF&) const = default;
 };
 
 // The options of the "File Properties" page.
@@ -201,6 +205,8 @@ struct TFI {
     bool F_MaskSecond = true;
     bool F_SubDir = false;
     TFIF F_Filter;
+
+    bool operator==(const TFI&) const = default;
 };
 
 // The options of the "Folder Properties" page. Folders have no photo date.
@@ -254,6 +260,8 @@ struct TFO {
     int32_t F_OffsetHour = 0;
     int32_t F_OffsetMinute = 0;
     int32_t F_OffsetSecond = 0;
+
+    bool operator==(const TFO&) const = default;
 };
 
 // The global settings and the saved window positions.
@@ -268,6 +276,8 @@ struct TSettings {
     std::wstring F_PosFIF;
     std::wstring F_PosFOF;
     std::wstring F_PosREP;
+
+    bool operator==(const TSettings&) const = default;
 };
 
 }  // namespace korv

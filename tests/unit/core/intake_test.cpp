@@ -123,16 +123,19 @@ TEST_F(Intake, UseCurrentTakesTheValuesOfThePickedItem) {
 }
 
 TEST_F(Intake, UseSavedCountsButDerivesNothing) {
+    const TFI fiSaved = fi;
+    const TFO foSaved = fo;
     ASSERT_TRUE(take(L"2|C:\\a.txt|").ok());
     EXPECT_EQ(env.F_IntFINum, 1);
     EXPECT_EQ(env.F_IntFIRoot, L"C:\\a.txt");
     EXPECT_TRUE(env.F_RunChanged);
-    EXPECT_EQ(Attrs(fi), std::vector<TCheckBoxState>(6, C));
-    EXPECT_EQ(Dates(fi), std::vector<TDateTime>(3, saved));
+    EXPECT_TRUE(fi == fiSaved);
 
     TEnv env2;
-    ASSERT_TRUE(TakeSelection(L"2|D:\\|", env2, fi, fo, services).ok());
-    EXPECT_EQ(Attrs(fo), std::vector<TCheckBoxState>(6, C));
+    ASSERT_TRUE(TakeSelection(L"2|D:\\|C:\\Data|C:\\Other|", env2, fi, fo, services).ok());
+    EXPECT_EQ(env2.F_IntFONum, 3);
+    EXPECT_TRUE(fo == foSaved);
+    EXPECT_TRUE(fi == fiSaved);
 }
 
 TEST_F(Intake, ASingleItemOffersItsOwnValues) {
@@ -286,6 +289,8 @@ TEST_F(Intake, InvalidHandOverChangesNothing) {
         {L"1|C:\\t.txt", HandoverError::MissingPickedPath},
         {L"1||C:\\a.txt|", HandoverError::MissingPickedPath},
     };
+    const TFI fiSaved = fi;
+    const TFO foSaved = fo;
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.handover)));
         const IntakeResult r = take(c.handover);
@@ -294,14 +299,15 @@ TEST_F(Intake, InvalidHandOverChangesNothing) {
         EXPECT_EQ(env.F_IntVerb, -1);
         EXPECT_TRUE(env.F_IntItems.empty() && env.F_IntWMCopyData.empty());
         EXPECT_FALSE(env.F_RunChanged);
-        EXPECT_EQ(Attrs(fi), std::vector<TCheckBoxState>(6, C));
-        EXPECT_EQ(Dates(fo), std::vector<TDateTime>(3, saved));
+        EXPECT_TRUE(fi == fiSaved && fo == foSaved);
     }
 }
 
 TEST_F(Intake, ASecondHandOverIsRefused) {
     ASSERT_TRUE(take(L"0|C:\\a.txt|").ok());
+    const TFI fiFirst = fi;
     EXPECT_EQ(take(L"0|C:\\b.txt|C:\\t.txt|").error, HandoverError::AlreadyTaken);
+    EXPECT_TRUE(fi == fiFirst);
     EXPECT_EQ(env.F_IntItems, std::vector<std::wstring>{L"C:\\a.txt"});
     EXPECT_EQ(env.F_IntFINum, 1);
     EXPECT_EQ(env.F_RunFISize, 4u);
