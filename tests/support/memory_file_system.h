@@ -89,6 +89,7 @@ public:
     void addVolume(const std::wstring& root, const std::wstring& fileSystemName);
     // Adds a file (and any missing folders above it). An attribute word of 0
     // stores FILE_ATTRIBUTE_NORMAL. Replaces an existing file of that name.
+    // When all three `times` are zero, the entry gets the clock's time.
     void addFile(const std::wstring& path, std::string_view content = {},
                  uint32_t attributes = attr::kArchive, const EntryTimes& times = {});
     // Adds a folder (and any missing folders above it); kDirectory is added.

@@ -115,6 +115,11 @@ TEST_F(MemoryVolume, ReadOnlyFilesRefuseWritesButFoldersIgnoreTheBit) {
                             Disposition::OpenExisting, e));
     EXPECT_EQ(fs.deleteFile(L"C:\\ro.txt"), err::kAccessDenied);
     EXPECT_TRUE(fs.openItem(L"C:\\RoFolder", e));
+    // CREATE_ALWAYS refuses to overwrite hidden or system files as well.
+    fs.addFile(L"C:\\hidden.txt", "h", attr::kHidden);
+    EXPECT_FALSE(fs.openFile(L"C:\\hidden.txt", FileAccess::ReadWrite, share::kNone,
+                             Disposition::CreateAlways, e));
+    EXPECT_EQ(e, err::kAccessDenied);
 
     ASSERT_EQ(fs.setAttributes(L"C:\\ro.txt", attr::kNormal), err::kSuccess);
     EXPECT_EQ(fs.deleteFile(L"C:\\ro.txt"), err::kSuccess);
@@ -173,6 +178,7 @@ TEST_F(MemoryVolume, FatKeepsNeitherCompressionNorIndexingBits) {
     EXPECT_EQ(fs.volumeFileSystemName(L"\\\\server\\share\\", name), err::kSuccess);
     EXPECT_EQ(name, L"NTFS");
     EXPECT_EQ(fs.volumeFileSystemName(L"Z:\\", name), err::kPathNotFound);
+    EXPECT_EQ(fs.volumeFileSystemName(L"C:", name), err::kInvalidName);  // needs the backslash
     fs.addFile(L"C:\\zero.txt", "", 0);
     uint32_t a = 0;
     fs.getAttributes(L"C:\\zero.txt", a);

@@ -137,7 +137,7 @@ TEST_F(Win32Files, CompressionAndIndexingBits) {
     const uint32_t a = attributes(f);
     if (c == err::kNotSupported && !(a & attr::kNotContentIndexed))
         GTEST_SKIP() << "Wine: FSCTL_SET_COMPRESSION fails with error 50 and 0x2000 is dropped";
-    if (fsName != L"NTFS") GTEST_SKIP() << "volume " << fsName.size() << " is not NTFS";
+    if (fsName != L"NTFS") GTEST_SKIP() << "the temp folder's volume is " << fsName << ", not NTFS";
     EXPECT_EQ(c, err::kSuccess);
     EXPECT_EQ(a & (attr::kCompressed | attr::kNotContentIndexed),
               attr::kCompressed | attr::kNotContentIndexed);
