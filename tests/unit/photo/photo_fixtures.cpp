@@ -176,9 +176,16 @@ std::string XmpPacket(const std::vector<std::pair<std::string, std::string>>& pr
     return s;
 }
 
+std::string CompactXmpPacket(const std::string& attributes) {
+    return "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
+           "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
+           "xmlns:exif=\"http://ns.adobe.com/exif/1.0/\" " +
+           attributes + "/></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+}
+
 size_t Find(const Bytes& hay, const std::string& needle, size_t from) {
     auto it = std::search(hay.begin() + static_cast<long>(std::min(from, hay.size())), hay.end(), needle.begin(),
-                          needle.end());
+                          needle.end(), [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); });
     return it == hay.end() ? std::string::npos : static_cast<size_t>(it - hay.begin());
 }
 

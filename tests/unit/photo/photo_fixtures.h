@@ -57,6 +57,10 @@ Bytes TinyImage();
 // properties as child elements ({"exif:DateTimeOriginal", "..."}).
 std::string XmpPacket(const std::vector<std::pair<std::string, std::string>>& props, size_t padding = 0);
 
+// A packet without any spare byte whose properties are attributes of its
+// rdf:Description (exif namespace declared): ` exif:DateTimeOriginal="1"`.
+std::string CompactXmpPacket(const std::string& attributes);
+
 // Offset of the first occurrence of `needle`, or npos.
 size_t Find(const Bytes& hay, const std::string& needle, size_t from = 0);
 std::string Text(const Bytes& b, size_t at, size_t n);

@@ -1,0 +1,199 @@
+#include "engine/photo/exif_data.h"
+#include "engine/photo/xmp_packet.h"
+#include "photo_test_util.h"
+
+namespace korv::test {
+namespace {
+
+using PhotoWriteInPlace = PhotoStoreTest;
+
+size_t BytesWritten(PhotoVolume::Node& n) {
+    size_t total = 0;
+    for (const auto& w : n.writes) total += w.size;
+    return total;
+}
+
+// The XMP packet text of a photo, parsed.
+TXMPPacket PacketOf(const Bytes& photo, XmlReader& xml) {
+    TExifData d(&xml);
+    EXPECT_TRUE(d.LoadFromBytes(photo.data(), photo.size()));
+    d.xmp.ensureParsed(&xml);
+    return d.xmp;
+}
+
+std::wstring XmpValue(const TXMPPacket& p, const std::wstring& ns, const std::wstring& name) {
+    const TXMPProperty* prop = p.find(ns, name);
+    return prop ? prop->value : L"<absent>";
+}
+
+TEST_F(PhotoWriteInPlace, PatchesOnlyTheDateBytesInBothByteOrders) {
+    struct Case {
+        const char* what;
+        TDateTime value;
+        const char* dateText;
+        const char* subSec;
+    } cases[] = {
+        {"whole seconds", At(2016, 1, 2, 3, 4, 5), "2016:01:02 03:04:05", "000"},
+        {"milliseconds go to the sub-second tag", At(2016, 1, 2, 12, 0, 0, 7), "2016:01:02 12:00:00", "007"},
+        {"zero writes blanks", 0.0, "                   ", "000"},
+    };
+    for (ByteOrder order : {ByteOrder::Little, ByteOrder::Big}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            auto make = [&](const std::string& original, const std::string& dateTime, const std::string& subSec) {
+                TiffBlock t;
+                t.order = order;
+                t.ifd0 = {Ascii(0x010F, "Maker"), Ascii(0x0132, dateTime)};
+                t.exif = {Ascii(0x9003, original), Ascii(0x9291, subSec), Short(0xA002, 24, order)};
+                return Jpeg({JfifSegment(), ExifSegment(t.build()), IccSegment()});
+            };
+            put(make("2015:08:13 12:34:56", "2015:08:13 12:34:56", "123"));
+            ASSERT_TRUE(write(c.value));
+            EXPECT_EQ(file(), make(c.dateText, c.dateText, c.subSec));
+            // Two 20-byte texts with their entries, one sub-second entry.
+            EXPECT_LE(BytesWritten(volume.node(path)), 2u * (12 + 20) + 12);
+        }
+    }
+}
+
+TEST_F(PhotoWriteInPlace, InvalidDateTagsAreLeftAlone) {
+    auto make = [](const std::string& original, const std::string& digitized, const std::string& dateTime) {
+        TiffBlock t;
+        t.ifd0 = {Ascii(0x0132, dateTime)};
+        t.exif = {Ascii(0x9003, original), Ascii(0x9004, digitized)};
+        return Jpeg({ExifSegment(t.build())});
+    };
+    put(make("0000:00:00 00:00:00", "2015:08:13 12:34:56", "    :  :     :  :  "));
+    ASSERT_TRUE(write(At(2016, 1, 2, 3, 4, 5)));
+    EXPECT_EQ(file(), make("0000:00:00 00:00:00", "2016:01:02 03:04:05", "    :  :     :  :  "));
+}
+
+TEST_F(PhotoWriteInPlace, FilesThatCannotBeWrittenStayAsTheyWere) {
+    TiffBlock t;
+    t.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
+    const Bytes photo = Jpeg({ExifSegment(t.build())});
+
+    put(photo);
+    volume.node(path).attributes |= attr::kReadOnly;
+    EXPECT_FALSE(write(At(2016, 1, 2)));
+    EXPECT_EQ(file(), photo);
+
+    put(photo);
+    ErrorCode e;
+    auto lock = volume.openFile(path, FileAccess::Read, share::kNone, Disposition::OpenExisting, e);
+    EXPECT_FALSE(write(At(2016, 1, 2)));
+    lock.reset();
+    EXPECT_EQ(file(), photo);
+
+    const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    put(png);
+    EXPECT_FALSE(write(At(2016, 1, 2)));
+    EXPECT_EQ(file(), png);
+
+    EXPECT_FALSE(WritePhotoDate(volume, L"C:\\photos\\missing.jpg", At(2016, 1, 2), services));
+    put(photo);
+    EXPECT_FALSE(write(-700000.0));  // before the year 1
+    EXPECT_EQ(file(), photo);
+    EXPECT_EQ(volume.fileCount(), 1u);
+}
+
+TEST_F(PhotoWriteInPlace, APhotoWithoutDatesIsProcessedUnchanged) {
+    put(TinyImage());
+    EXPECT_TRUE(write(At(2016, 1, 2)));
+    EXPECT_EQ(file(), TinyImage());
+    EXPECT_TRUE(volume.node(path).writes.empty());
+}
+
+TEST_F(PhotoWriteInPlace, UpdatesXmpTwinsWithinTheOldSegment) {
+    TiffBlock t;
+    t.ifd0 = {Ascii(0x0132, "2015:08:13 12:34:56")};
+    t.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
+    const std::string packet = XmpPacket({{"exif:DateTimeOriginal", "2015-08-13T12:34:56"},
+                                          {"tiff:DateTime", "2015-08-13T12:34:56"},
+                                          {"tiff:datetime", "x"},
+                                          {"dc:format", "image/jpeg"}},
+                                         2000);
+    const Bytes before = put(Jpeg({ExifSegment(t.build()), XmpSegment(packet)}));
+    ASSERT_TRUE(write(At(2016, 1, 2, 3, 4, 5, 60)));
+    ASSERT_EQ(file().size(), before.size());
+    const TXMPPacket p = PacketOf(file(), *xml);
+    EXPECT_EQ(XmpValue(p, xmpns::kExif, L"DateTimeOriginal"), L"2016-01-02T03:04:05.060");
+    EXPECT_EQ(XmpValue(p, xmpns::kTiff, L"DateTime"), L"2016-01-02T03:04:05.060");
+    EXPECT_EQ(XmpValue(p, xmpns::kTiff, L"datetime"), L"2016-01-02T03:04:05.060");
+    EXPECT_EQ(XmpValue(p, L"http://purl.org/dc/elements/1.1/", L"format"), L"image/jpeg");
+    EXPECT_EQ(XmpValue(p, xmpns::kExif, L"DateTimeDigitized"), L"<absent>");
+    // The image after the segment did not move.
+    EXPECT_TRUE(std::equal(before.end() - 600, before.end(), file().end() - 600));
+}
+
+TEST_F(PhotoWriteInPlace, APacketWithoutTheTwinsIsNotTouched) {
+    TiffBlock t;
+    t.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
+    const Bytes xmpSeg = XmpSegment(XmpPacket({{"dc:format", "image/jpeg"}}));
+    put(Jpeg({ExifSegment(t.build()), xmpSeg}));
+    ASSERT_TRUE(write(At(2016, 1, 2)));
+    EXPECT_NE(Find(file(), Text(xmpSeg, 0, xmpSeg.size())), std::string::npos);
+}
+
+TEST_F(PhotoWriteInPlace, AGrowingPacketMovesTheRestOfTheFileThroughANewFile) {
+    TiffBlock t;
+    t.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
+    const Bytes before = put(Jpeg({ExifSegment(t.build()), XmpSegment(CompactXmpPacket("exif:DateTimeOriginal=\"1\"")),
+                                   IccSegment()}));
+    ASSERT_TRUE(write(At(2016, 1, 2, 3, 4, 5)));
+    EXPECT_GT(file().size(), before.size());
+    EXPECT_EQ(XmpValue(PacketOf(file(), *xml), xmpns::kExif, L"DateTimeOriginal"), L"2016-01-02T03:04:05.000");
+    EXPECT_EQ(Ms(read().value), Ms(At(2016, 1, 2, 3, 4, 5)));
+    const Bytes icc = IccSegment();
+    EXPECT_NE(Find(file(), Text(icc, 0, icc.size())), std::string::npos);
+    EXPECT_TRUE(std::equal(before.end() - 667, before.end(), file().end() - 667));
+    EXPECT_EQ(volume.fileCount(), 1u);  // no temporary file left behind
+}
+
+TEST_F(PhotoWriteInPlace, APacketFromIfd0GetsASegmentAfterTheFirstNonApp1Segment) {
+    TiffBlock t;
+    const std::string packet = XmpPacket({{"exif:DateTimeOriginal", "2015-08-13T12:34:56"}});
+    t.ifd0 = {Entry{0x02BC, 1, static_cast<uint32_t>(packet.size()), Bytes(packet.begin(), packet.end()), {}}};
+    t.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
+    const Bytes exif = ExifSegment(t.build());
+    put(Jpeg({exif, IccSegment()}));
+    ASSERT_TRUE(write(At(2016, 1, 2)));
+    const Bytes& f = file();
+    const size_t afterIcc = 2 + exif.size() + IccSegment().size();
+    ASSERT_GT(f.size(), afterIcc + 4);
+    EXPECT_EQ(f[afterIcc], 0xFF);
+    EXPECT_EQ(f[afterIcc + 1], 0xE1);
+    EXPECT_EQ(Text(f, afterIcc + 4, 28), "http://ns.adobe.com/xap/1.0/");
+    EXPECT_EQ(XmpValue(PacketOf(f, *xml), xmpns::kExif, L"DateTimeOriginal"), L"2016-01-02T00:00:00.000");
+}
+
+TEST_F(PhotoWriteInPlace, AFailedMoveLeavesThePhotoWhole) {
+    TiffBlock t;
+    t.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
+    const Bytes photo = Jpeg({ExifSegment(t.build()), XmpSegment(CompactXmpPacket("exif:DateTimeOriginal=\"1\""))});
+    for (int fault = 0; fault < 2; ++fault) {
+        SCOPED_TRACE(fault);
+        put(photo);
+        volume.writeBudget = fault == 0 ? 100 : -1;
+        volume.failReplace = fault == 1;
+        EXPECT_FALSE(write(At(2016, 1, 2)));
+        volume.writeBudget = -1;
+        volume.failReplace = false;
+        // The in-place date patch is only made together with the move.
+        EXPECT_EQ(file(), photo);
+        EXPECT_EQ(volume.fileCount(), 1u);
+    }
+}
+
+TEST_F(PhotoWriteInPlace, RefusesAPacketThatWouldOutgrowItsSegment) {
+    TiffBlock t;
+    t.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
+    std::string packet = XmpPacket({{"exif:DateTimeOriginal", "1"}, {"dc:description", std::string(65300, 'd')}});
+    const Bytes photo = Jpeg({ExifSegment(t.build()), XmpSegment(packet)});
+    put(photo);
+    EXPECT_FALSE(write(At(2016, 1, 2)));
+    EXPECT_EQ(file(), photo);
+}
+
+}  // namespace
+}  // namespace korv::test
