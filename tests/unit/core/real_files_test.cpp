@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "core/intake.h"
 #include "core/path_parts.h"
@@ -23,13 +24,30 @@ protected:
         folder = std::filesystem::temp_directory_path().wstring();
         if (folder.back() == L'\\') folder.pop_back();
         folder += L"\\korv-core-" + std::to_wstring(++serial);
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
+        removeTree(folder);
         ASSERT_EQ(fs.createDirectory(folder), err::kSuccess);
     }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(L"\\\\?\\" + folder, ec);
+    void TearDown() override { removeTree(folder); }
+
+    // Through the file system under test, which reaches paths of any length.
+    void removeTree(const std::wstring& path) {
+        FindData entry;
+        ErrorCode e = err::kSuccess;
+        std::vector<FindData> entries;
+        if (auto search = fs.findFirst(path + L"\\*", entry, e)) {
+            do entries.push_back(entry);
+            while (search->next(entry));
+        }
+        for (const FindData& d : entries) {
+            if (d.name == L"." || d.name == L"..") continue;
+            const std::wstring full = path + L"\\" + d.name;
+            fs.setAttributes(full, attr::kNormal);
+            if (d.attributes & attr::kDirectory)
+                removeTree(full);
+            else
+                fs.deleteFile(full);
+        }
+        fs.removeDirectory(path);
     }
 
     void write(const std::wstring& path, std::string_view bytes) {
