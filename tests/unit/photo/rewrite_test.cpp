@@ -79,7 +79,11 @@ TEST_F(PhotoRewrite, PutsTheNewSegmentsAfterSoiAndApp0AndKeepsEverythingElse) {
         std::vector<uint8_t> markers = Markers(file());
         markers.resize(c.markers.size());
         EXPECT_EQ(markers, c.markers);
-        const size_t at = Find(file(), Text(c.kept, 0, c.kept.size()));
+        // The last occurrence: the thumbnail holds the image too.
+        size_t at = std::string::npos;
+        for (size_t p = Find(file(), Text(c.kept, 0, c.kept.size())); p != std::string::npos;
+             p = Find(file(), Text(c.kept, 0, c.kept.size()), p + 1))
+            at = p;
         ASSERT_NE(at, std::string::npos);
         // From there on the file is the source's tail.
         const size_t tail = file().size() - at;
