@@ -115,6 +115,12 @@ std::vector<Step> runScenario(FileSystem& fs, const std::wstring& root) {
     names("list a single name", L"\\B.txt");
     names("list without match", L"\\*.png");
     names("list a missing folder", L"\\No\\*");
+    attrs("folder with a trailing backslash", L"\\Sub\\");
+    attrs("dot components", L"\\Sub\\..\\.\\b.txt");
+    rec("mkdir over a file", fs.createDirectory(root + L"\\b.txt"));
+    open(L"\\No\\n.txt", FileAccess::ReadWrite, share::kNone, Disposition::CreateAlways);
+    rec("create in a missing folder", e);
+    rec("move a folder into itself", fs.moveFile(root + L"\\Sub", root + L"\\Sub\\In"));
 
     rec("move onto an existing file", fs.moveFile(root + L"\\a.txt", root + L"\\B.TXT"));
     rec("move missing", fs.moveFile(root + L"\\missing.txt", root + L"\\c.txt"));
