@@ -542,6 +542,21 @@ void MemoryFileSystem::release(const std::wstring& path) {
     std::erase_if(f.node->opens, [](const OpenRecord& o) { return o.external; });
 }
 
+namespace {
+size_t countOpens(const Node& n) {
+    size_t count = std::count_if(n.opens.begin(), n.opens.end(),
+                                 [](const OpenRecord& o) { return !o.external; });
+    for (const auto& [k, child] : n.children) count += countOpens(*child);
+    return count;
+}
+}  // namespace
+
+size_t MemoryFileSystem::openHandles() const {
+    size_t count = 0;
+    for (const auto& v : state_->volumes) count += countOpens(*v.top);
+    return count;
+}
+
 void MemoryFileSystem::failNext(Operation op, const std::wstring& path, ErrorCode error,
                                 int times) {
     state_->injections.push_back({op, path.empty() ? L"" : keyOf(*state_, path), error, times});
@@ -676,7 +691,9 @@ std::unique_ptr<File> MemoryFileSystem::openFile(const std::wstring& path, FileA
         if (error) return nullptr;
         if (disposition == Disposition::CreateAlways) {
             node->data.content.clear();
-            node->data.attributes = normalized(a | attr::kArchive, false, p.volume->fat);
+            // Overwriting clears the settable bits and sets the archive bit.
+            node->data.attributes =
+                normalized((a & attr::kCompressed) | attr::kArchive, false, p.volume->fat);
             node->data.modified = node->data.accessed = st.now();
         }
     } else {

@@ -104,6 +104,10 @@ public:
                   FileAccess holderAccess = FileAccess::Read);
     void release(const std::wstring& path);
 
+    // Files and item handles opened through this object and not yet closed
+    // (on entries still in the tree), so tests can catch leaked handles.
+    size_t openHandles() const;
+
     // The next `times` calls of `op` on `path` fail with `error` and change
     // nothing. An empty path matches every path.
     void failNext(Operation op, const std::wstring& path, ErrorCode error, int times = 1);

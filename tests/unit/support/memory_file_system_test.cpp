@@ -281,11 +281,13 @@ TEST_F(MemoryVolume, ByteAccessReadsWritesSeeksAndTruncates) {
     f->size(size);
     EXPECT_EQ(size, 5u);
     EXPECT_EQ(fs.entry(L"C:\\new.bin")->attributes, attr::kArchive);
+    EXPECT_EQ(fs.openHandles(), 1u);
 
     EXPECT_FALSE(fs.openFile(L"C:\\new.bin", FileAccess::Read, share::kRead,
                              Disposition::CreateNew, e));
     EXPECT_EQ(e, err::kFileExists);
     f.reset();
+    EXPECT_EQ(fs.openHandles(), 0u);
     auto r = fs.openFile(L"C:\\new.bin", FileAccess::Read, share::kRead, Disposition::OpenExisting, e);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->write("x", 1), err::kAccessDenied);
