@@ -207,7 +207,8 @@ TEST_F(ProcessTest, WalkOrderAndCounting) {
         ASSERT_EQ(journal.lines.size() % 2, 0u);
         for (size_t i = 0; i < journal.lines.size(); i += 2) {
             EXPECT_EQ(journal.lines[i][0], 'M');
-            EXPECT_EQ(journal.lines[i + 1], "R" + journal.lines[i].substr(1));
+            EXPECT_EQ(journal.lines[i + 1].substr(1), journal.lines[i].substr(1));
+            EXPECT_EQ(journal.lines[i + 1][0], 'R');
         }
     }
 }
@@ -289,7 +290,7 @@ TEST_F(ProcessTest, FileStampsFromEveryDateSource) {
         std::vector<std::string> expected{c0, m0, a0};
         expected[c.stamp] = c.expected;
         // Offsets keep the milliseconds until the write drops them.
-        for (auto& e : expected) e = e.substr(0, 20) + "000";
+        for (auto& e : expected) e.replace(20, 3, "000");
         EXPECT_EQ(DiskStamps(path), expected) << "stamp " << c.stamp << " code " << c.code;
     }
 }

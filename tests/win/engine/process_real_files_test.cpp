@@ -1,0 +1,177 @@
+// A run on real files through the Win32 file API.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/env.h"
+#include "engine/process.h"
+#include "sys/win32/date_format_win32.h"
+#include "sys/win32/win32_clock.h"
+#include "sys/win32/win32_file_system.h"
+#include "sys/win32/win32_time_zone.h"
+
+namespace korv {
+namespace {
+
+class NoPhotos : public PhotoDateSource {
+public:
+    PhotoDateReading ReadPhotoDate(const std::wstring&) override { return {}; }
+};
+
+FILETIME Utc(int y, int mo, int d, int h) {
+    SYSTEMTIME st{};
+    st.wYear = static_cast<WORD>(y);
+    st.wMonth = static_cast<WORD>(mo);
+    st.wDay = static_cast<WORD>(d);
+    st.wHour = static_cast<WORD>(h);
+    FILETIME ft;
+    SystemTimeToFileTime(&st, &ft);
+    return ft;
+}
+
+uint64_t Ticks(FILETIME ft) { return (uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime; }
+
+class RealFiles : public testing::Test {
+protected:
+    void SetUp() override {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        root_ = std::wstring(temp) + L"korv-engine-" + std::to_wstring(GetCurrentProcessId());
+        CreateDirectoryW(root_.c_str(), nullptr);
+    }
+    void TearDown() override { Remove(root_); }
+
+    void Remove(const std::wstring& path) {
+        WIN32_FIND_DATAW fd;
+        HANDLE h = FindFirstFileW((path + L"\\*").c_str(), &fd);
+        if (h != INVALID_HANDLE_VALUE) {
+            do {
+                const std::wstring name = fd.cFileName;
+                if (name == L"." || name == L"..") continue;
+                const std::wstring child = path + L"\\" + name;
+                SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+                if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                    Remove(child);
+                else
+                    DeleteFileW(child.c_str());
+            } while (FindNextFileW(h, &fd));
+            FindClose(h);
+        }
+        RemoveDirectoryW(path.c_str());
+    }
+
+    std::wstring MakeFile(const std::wstring& relative) {
+        const std::wstring path = root_ + L"\\" + relative;
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_NE(h, INVALID_HANDLE_VALUE) << "cannot create a test file";
+        DWORD written;
+        WriteFile(h, "data", 4, &written, nullptr);
+        const FILETIME stamp = Utc(2020, 1, 20, 12);
+        SetFileTime(h, &stamp, &stamp, &stamp);
+        CloseHandle(h);
+        return path;
+    }
+
+    WIN32_FIND_DATAW Find(const std::wstring& path) {
+        WIN32_FIND_DATAW fd{};
+        HANDLE h = FindFirstFileW(path.c_str(), &fd);
+        EXPECT_NE(h, INVALID_HANDLE_VALUE) << "missing after the run";
+        if (h != INVALID_HANDLE_VALUE) FindClose(h);
+        return fd;
+    }
+
+    std::wstring root_;
+};
+
+TEST_F(RealFiles, RunChangesAttributesStampsAndCaseAndSkipsExcludedFiles) {
+    CreateDirectoryW((root_ + L"\\Sub").c_str(), nullptr);
+    const std::wstring a = MakeFile(L"a.txt");
+    const std::wstring keep = MakeFile(L"Keep.TMP");
+    MakeFile(L"Sub\\Name.Txt");
+
+    TFI fi;
+    TFO fo;
+    fi.F_SubDir = true;
+    fi.F_Hidden = cbChecked;
+    fi.F_ReadOnly = cbChecked;
+    fi.F_DateTime = true;
+    fi.F_CreatedToggle = fi.F_ModifiedToggle = fi.F_AccessedToggle = true;
+    fi.F_ModifiedList = fi.F_AccessedList = 15;
+    fi.F_OffsetDay = -10;
+    fi.F_NameList = 35;
+    fi.F_Filter.F_Name = true;
+    fi.F_Filter.F_NameList = {L"*.tmp"};
+
+    Win32FileSystem fs;
+    Win32TimeZone tz;
+    Win32Clock clock;
+    StandardRandom random;
+    Win32DateFormat format;
+    NoPhotos photos;
+    TEnv env;
+    env.F_IntItems = {root_};
+    ProcessServices services{fs, tz, clock, random, format, photos, nullptr};
+    TProcess process(fi, fo, env, services, {});
+    ASSERT_TRUE(process.Execute().ok());
+
+    EXPECT_EQ(env.F_RunFIFailed, 0u) << std::string(process.LastFailure().begin(), process.LastFailure().end());
+    EXPECT_EQ(env.F_RunFISuccess, 2u);
+    EXPECT_EQ(env.F_RunFIExclude, 1u);
+    EXPECT_EQ(env.F_RunFOSuccess, 1u);  // the selected folder itself
+
+    const uint64_t shifted = Ticks(Utc(2020, 1, 10, 12));
+    for (const std::wstring& path : {a, root_ + L"\\Sub\\name.txt"}) {
+        const WIN32_FIND_DATAW fd = Find(path);
+        EXPECT_TRUE(fd.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN);
+        EXPECT_TRUE(fd.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
+        EXPECT_EQ(Ticks(fd.ftLastWriteTime), shifted);
+        EXPECT_EQ(Ticks(fd.ftLastAccessTime), shifted);
+    }
+    // The case change went through even though a case-only MoveFileW may be
+    // ignored by the file system.
+    EXPECT_EQ(std::wstring(Find(root_ + L"\\Sub\\NAME.TXT").cFileName), L"name.txt");
+
+    const WIN32_FIND_DATAW untouched = Find(keep);
+    EXPECT_EQ(std::wstring(untouched.cFileName), L"Keep.TMP");
+    EXPECT_FALSE(untouched.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(Ticks(untouched.ftLastWriteTime), Ticks(Utc(2020, 1, 20, 12)));
+}
+
+TEST_F(RealFiles, CreationTimeIsWrittenWhereTheFileSystemKeepsIt) {
+    const std::wstring path = MakeFile(L"c.txt");
+    // Probe: does this file system keep a creation time apart from the
+    // modified time?
+    {
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        const FILETIME created = Utc(2001, 1, 1, 0), modified = Utc(2002, 1, 1, 0);
+        SetFileTime(h, &created, nullptr, &modified);
+        CloseHandle(h);
+        if (Ticks(Find(path).ftCreationTime) != Ticks(created))
+            GTEST_SKIP() << "this file system does not store the creation time (Wine reads it back as the modified time)";
+    }
+    TFI fi;
+    TFO fo;
+    fi.F_DateTime = true;
+    fi.F_CreatedToggle = true;
+    fi.F_CreatedList = 15;
+    fi.F_OffsetYear = 1;
+    Win32FileSystem fs;
+    Win32TimeZone tz;
+    Win32Clock clock;
+    StandardRandom random;
+    Win32DateFormat format;
+    NoPhotos photos;
+    TEnv env;
+    env.F_IntItems = {path};
+    ProcessServices services{fs, tz, clock, random, format, photos, nullptr};
+    TProcess process(fi, fo, env, services, {});
+    ASSERT_TRUE(process.Execute().ok());
+    EXPECT_EQ(Ticks(Find(path).ftCreationTime), Ticks(Utc(2002, 1, 1, 0)));
+}
+
+}  // namespace
+}  // namespace korv
