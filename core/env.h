@@ -53,8 +53,10 @@ bool IsNTFSVolume(FileSystem& fs, const std::wstring& drivePart);
 // then left alone.
 bool FileTimeToLocalDateTime(TimeZone& tz, FileTime utc, TDateTime& out);
 
-// The stamp text of a log field: short date, one space, short time. A value
-// that names no date gives "-", the text of an empty log field.
+// The stamp text of a log field: short date, one space, short time, in the
+// format handed in (the user's locale on Windows, "dd.mm.yyyy hh:nn" in the
+// native build). A value that names no date gives "-", the text of an empty
+// log field.
 std::wstring FormatLogDateTime(DateFormat& format, TDateTime value);
 
 // What a snapshot reads the file system through.
