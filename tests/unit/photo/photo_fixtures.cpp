@@ -126,8 +126,12 @@ Bytes TiffBlock::build() const {
 }
 
 Bytes Segment(uint8_t marker, const Bytes& data) {
-    Bytes s = {0xFF, marker, static_cast<uint8_t>((data.size() + 2) >> 8), static_cast<uint8_t>(data.size() + 2)};
-    s.insert(s.end(), data.begin(), data.end());
+    Bytes s(4 + data.size());
+    s[0] = 0xFF;
+    s[1] = marker;
+    s[2] = static_cast<uint8_t>((data.size() + 2) >> 8);
+    s[3] = static_cast<uint8_t>(data.size() + 2);
+    std::copy(data.begin(), data.end(), s.begin() + 4);
     return s;
 }
 
@@ -147,8 +151,9 @@ Bytes XmpSegment(const std::string& packet) {
 Bytes JfifSegment() { return Segment(0xE0, {'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0}); }
 
 Bytes IccSegment() {
-    Bytes d = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, 1, 1};
-    d.resize(d.size() + 16, 0xAB);
+    const char head[] = "ICC_PROFILE\0\1\1";
+    Bytes d(14 + 16, 0xAB);
+    std::copy(head, head + 14, d.begin());
     return Segment(0xE2, d);
 }
 

@@ -69,7 +69,9 @@ TEST_F(PhotoRead, TakesTheFirstValidDateTagWithItsSubSeconds) {
         const PhotoDateResult r = read();
         EXPECT_EQ(r.hasDate, c.hasDate);
         EXPECT_EQ(r.accepted, c.accepted);
-        if (c.accepted) EXPECT_EQ(Ms(r.value), c.expectMs);
+        if (c.accepted) {
+            EXPECT_EQ(Ms(r.value), c.expectMs);
+        }
     }
 }
 
