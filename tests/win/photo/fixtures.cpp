@@ -1,0 +1,2 @@
+// The photo fixtures of the unit tests, built into this program too.
+#include "tests/unit/photo/photo_fixtures.cpp"
