@@ -37,6 +37,9 @@ public:
     virtual void Log_Messages(int P_State) = 0;
     // Processes pending window messages.
     virtual void ProcessMessages() = 0;
+    // The run could not start or ended early through an error (TProcess's
+    // RunOutcome::error); the window shows it in its log.
+    virtual void RunFailed(const std::wstring& error) { (void)error; }
 };
 
 enum class StartMode {
@@ -53,20 +56,20 @@ struct MainFormContext {
     PhotoDateSource* photo = nullptr;
     StartMode mode = StartMode::Explorer;
     // The hand-over string in command-line mode.
-    std::wstring commandLine;
+    std::wstring commandLine{};
     // Creates a TProcess over `data`, runs its Execute to the end with
     // `listener` (which forwards to the main window; the caller may also
     // forward to the detailed report window) and frees it.
-    std::function<void(TData& data, RunListener& listener)> runProcess;
+    std::function<void(TData& data, RunListener& listener)> runProcess{};
     // Detailed report window (not yet built): shown for simulations and by
     // "Details", hidden when the main window closes. Optional.
-    std::function<void()> showReport;
-    std::function<void()> hideReport;
+    std::function<void()> showReport{};
+    std::function<void()> hideReport{};
     // How long to wait for the WM_COPYDATA after the event was set before
     // giving up with MSG_GLShellNoData.
     unsigned handOverTimeoutMs = 15000;
     // Asks the application to end (default: PostQuitMessage(0)).
-    std::function<void()> terminate;
+    std::function<void()> terminate{};
 };
 
 class TMN_Form : public RunListener {
@@ -94,6 +97,7 @@ public:
 
     void Log_Messages(int P_State) override;
     void ProcessMessages() override;
+    void RunFailed(const std::wstring& error) override;
 
 private:
     class Impl;

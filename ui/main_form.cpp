@@ -1,0 +1,489 @@
+#include "ui/main_form.h"
+
+#include <shlwapi.h>
+
+#include <cstring>
+#include <exception>
+
+#include "core/data.h"
+#include "core/intake.h"
+#include "core/window_position.h"
+#include "lang/catalogue.h"
+#include "lang/messages.h"
+#include "report/processing_log.h"
+#include "sys/platform.h"
+#include "ui/controls.h"
+#include "ui/form.h"
+#include "ui/message_box.h"
+#include "ui/message_pump.h"
+#include "ui/translate_forms.h"
+
+namespace korv::ui {
+
+namespace {
+constexpr wchar_t kTitle[] = L"Korvane 8";
+constexpr wchar_t kHandOverEvent[] = L"KVDATA_Event";
+constexpr UINT_PTR kHandOverTimer = 1;
+
+// A snapshot source for a program without photo services: no photo dates.
+class NoPhotoDates final : public PhotoDateSource {
+public:
+    PhotoDateReading ReadPhotoDate(const std::wstring&) override { return {}; }
+};
+
+std::wstring localDateTimeText(const SystemTime& t) {
+    SYSTEMTIME st{};
+    st.wYear = static_cast<WORD>(t.year);
+    st.wMonth = static_cast<WORD>(t.month);
+    st.wDayOfWeek = static_cast<WORD>(t.dayOfWeek);
+    st.wDay = static_cast<WORD>(t.day);
+    st.wHour = static_cast<WORD>(t.hour);
+    st.wMinute = static_cast<WORD>(t.minute);
+    st.wSecond = static_cast<WORD>(t.second);
+    wchar_t date[128] = {}, time[128] = {};
+    GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, date, 128, nullptr);
+    GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, 0, &st, nullptr, time, 128);
+    return std::wstring(date) + L" " + time;
+}
+
+// The text shortened to `label`'s width, leading path parts giving way to
+// an ellipsis.
+std::wstring fitToLabel(const Component& label, const std::wstring& text) {
+    if (text.empty() || !label.hwnd()) return text;
+    RECT r{};
+    GetClientRect(label.hwnd(), &r);
+    std::wstring buffer = text;
+    buffer.resize(std::max<size_t>(text.size(), MAX_PATH) + 1, L'\0');
+    HDC dc = GetDC(label.hwnd());
+    HGDIOBJ old = SelectObject(dc, label.form().font());
+    PathCompactPathW(dc, buffer.data(), static_cast<UINT>(r.right - r.left));
+    SelectObject(dc, old);
+    ReleaseDC(label.hwnd(), dc);
+    buffer.resize(wcslen(buffer.c_str()));
+    return buffer;
+}
+}  // namespace
+
+class TMN_Form::Impl final : public LogView {
+public:
+    Impl(TMN_Form& owner, MainFormContext context)
+        : owner_(owner),
+          ctx_(std::move(context)),
+          data_(ctx_.data),
+          env_(ctx_.data.F_Env),
+          settings_(ctx_.data.F_Settings),
+          messages_(ResolveMessages(ctx_.catalogue)),
+          form_(L"MN_Form", Form::Params{.className = kClassName, .caption = kTitle,
+                                         .clientWidth = 414, .clientHeight = 457,
+                                         .left = 480, .top = 197}),
+          log_(messages_, ctx_.platform.clock, *this) {}
+
+    bool Create();
+    void Show() { FormShow(); }
+    void Log_Messages(int P_State) { log_.Log_Messages(P_State, env_); }
+    void RunFailed(const std::wstring& error);
+
+    // LogView
+    void clearLog() override { log().clear(); }
+    void appendLine(const LogLine& line) override { log().appendLine(line.text, line.bold); }
+    void setProgress(const std::wstring& progress, const std::wstring& current) override {
+        rsProgress_->setCaption(fitToLabel(*rsProgress_, progress));
+        rsCurrent_->setCaption(fitToLabel(*rsCurrent_, current));
+    }
+    void scrollToEnd() override { log().scrollToEnd(); }
+    void pump() override { ui::ProcessMessages(); }
+    std::wstring dateTimeText(const SystemTime& local) override { return localDateTimeText(local); }
+
+    RichEdit& log() { return *rsLog_; }
+    void buildControls();
+    void buildReportingPage(TabPage& page);
+
+    // Handlers and operations, named as the window's design names them.
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    bool HandOver(const std::wstring& text);
+    LRESULT OnCopyData(const COPYDATASTRUCT* data);
+    void OnHandOverTimeout();
+    void UI_Initialize();
+    void UI_UpdateState(bool enabled);
+    void MN_UpdateState(bool enabled);
+    void RS_LoadControls();
+    void RS_StoreControls();
+    void RS_UpdateState(bool enabled);
+    void StoreAllControls(Component* sender);
+    void DetectControlChanges(Component* sender);
+    void MN_ButProcessing(Button* sender);
+    void RunProcess();
+    void Close() { form_.close(); }
+    void Terminate() {
+        if (ctx_.terminate)
+            ctx_.terminate();
+        else
+            PostQuitMessage(0);
+    }
+
+    TMN_Form& owner_;
+    MainFormContext ctx_;
+    TData& data_;
+    TEnv& env_;
+    TSettings& settings_;
+    TMessages messages_;
+    Form form_;
+    ProcessingLog log_;
+    bool closed_ = false;
+    NoPhotoDates noPhotos_;
+
+    TabControl* selector_ = nullptr;
+    TabPage *tsFolder_ = nullptr, *tsFile_ = nullptr, *tsReporting_ = nullptr,
+            *tsSettings_ = nullptr, *tsAbout_ = nullptr;
+    CheckBox* simulate_ = nullptr;
+    Button *butOK_ = nullptr, *butCancel_ = nullptr, *butApply_ = nullptr;
+    RichEdit* rsLog_ = nullptr;
+    Label *rsProgress_ = nullptr, *rsCurrent_ = nullptr;
+    CheckBox* rsOtherDetail_ = nullptr;
+    Button *rsButDetails_ = nullptr, *rsButExport_ = nullptr;
+
+    bool initialized_ = false;   // UI_Initialize filled the pages
+    bool handOverTaken_ = false; // the one hand-over of this process arrived
+    bool running_ = false;       // FProcess: a run is going on
+    bool closeAfterRun_ = false; // the window was closed during a run
+    int grownDesign_ = 0;        // growth already applied for extra tab rows
+};
+
+// ---- Creation ---------------------------------------------------------------
+
+bool TMN_Form::Impl::Create() {
+    if (!form_.create()) return false;
+    buildControls();
+    form_.onClose = [this] {
+        if (running_) {
+            // The run stops at its next check; the window closes when it
+            // has unwound (MN_ButProcessing).
+            env_.F_RunCanceled = true;
+            closeAfterRun_ = true;
+            return;
+        }
+        FormClose();
+    };
+    form_.onMessage = [this](UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+        if (message == WM_COPYDATA) {
+            result = OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+            return true;
+        }
+        if (message == WM_TIMER && wParam == kHandOverTimer) {
+            OnHandOverTimeout();
+            result = 0;
+            return true;
+        }
+        return false;
+    };
+    FormCreate();
+    return true;
+}
+
+void TMN_Form::Impl::buildControls() {
+    Form& f = form_;
+    selector_ = &f.add<TabControl>(L"MN_Selector", f, TabControl::Params{.bounds = {8, 12, 400, 403}});
+    tsFolder_ = &f.add<TabPage>(L"MN_TSFolder", *selector_, TabPage::Params{.caption = L"Folder Properties"});
+    tsFile_ = &f.add<TabPage>(L"MN_TSFile", *selector_, TabPage::Params{.caption = L"File Properties"});
+    tsReporting_ = &f.add<TabPage>(L"MN_TSReporting", *selector_, TabPage::Params{.caption = L"Reporting"});
+    tsSettings_ = &f.add<TabPage>(L"MN_TSSettings", *selector_, TabPage::Params{.caption = L"Settings"});
+    tsAbout_ = &f.add<TabPage>(L"MN_TSAbout", *selector_, TabPage::Params{.caption = L"About"});
+    buildReportingPage(*tsReporting_);
+
+    simulate_ = &f.add<CheckBox>(L"MN_Simulate", f,
+                                 CheckBox::Params{.caption = L"Simulation mode", .bounds = {12, 428, 150, 17}});
+    butOK_ = &f.add<Button>(L"MN_ButOK", f, Button::Params{.caption = L"OK", .bounds = {175, 425, 75, 23}});
+    butCancel_ = &f.add<Button>(L"MN_ButCancel", f,
+                                Button::Params{.caption = L"Cancel", .bounds = {255, 425, 75, 23}});
+    butApply_ = &f.add<Button>(L"MN_ButApply", f,
+                               Button::Params{.caption = L"Apply", .bounds = {333, 425, 75, 23}});
+    f.setCancelButton(butCancel_);
+
+    simulate_->onClick = [this] { DetectControlChanges(simulate_); };
+    butOK_->onClick = [this] { MN_ButProcessing(butOK_); };
+    butCancel_->onClick = [this] { MN_ButProcessing(butCancel_); };
+    butApply_->onClick = [this] { MN_ButProcessing(butApply_); };
+}
+
+void TMN_Form::Impl::buildReportingPage(TabPage& page) {
+    Form& f = form_;
+    f.add<Label>(L"RS_Description", page,
+                 Label::Params{.caption = L"Processing Summary Report", .bounds = {8, 8, 370, 13}});
+    rsLog_ = &f.add<RichEdit>(L"RS_Log", page, RichEdit::Params{.bounds = {8, 26, 376, 252}});
+    rsProgress_ = &f.add<Label>(L"RS_Progress", page,
+                                Label::Params{.caption = {}, .bounds = {8, 284, 376, 13}, .visible = false});
+    rsCurrent_ = &f.add<Label>(L"RS_Current", page,
+                               Label::Params{.caption = {}, .bounds = {8, 300, 376, 13}, .visible = false});
+    rsOtherDetail_ = &f.add<CheckBox>(L"RS_OtherDetail", page,
+                                      CheckBox::Params{.caption = L"Detailed logging", .bounds = {8, 348, 200, 17}});
+    rsButDetails_ = &f.add<Button>(L"RS_ButDetails", page,
+                                   Button::Params{.caption = L"Details", .bounds = {228, 345, 75, 23}});
+    rsButExport_ = &f.add<Button>(L"RS_ButExport", page,
+                                  Button::Params{.caption = L"Export", .bounds = {309, 345, 75, 23}});
+    rsOtherDetail_->onClick = [this] { DetectControlChanges(rsOtherDetail_); };
+    rsButDetails_->onClick = [this] {
+        if (ctx_.showReport) ctx_.showReport();
+    };
+    // The export has its own dialog, added with the report window.
+}
+
+void TMN_Form::Impl::FormCreate() {
+    data_.ReadAllConfig();
+    if (ctx_.mode == StartMode::CommandLine) {
+        HandOver(ctx_.commandLine);
+        return;
+    }
+    HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, kHandOverEvent);
+    if (!event) {
+        ShowInformation(form_.hwnd(), messages_.MSG_GLShellNoData);
+        Close();
+        return;
+    }
+    SetEvent(event);
+    CloseHandle(event);
+    // The extension sends its WM_COPYDATA as soon as it sees the event; if
+    // it never comes (the extension died), do not wait forever.
+    SetTimer(form_.hwnd(), kHandOverTimer, ctx_.handOverTimeoutMs, nullptr);
+}
+
+LRESULT TMN_Form::Impl::OnCopyData(const COPYDATASTRUCT* data) {
+    if (handOverTaken_ || closed_ || !data) return 0;
+    // The buffer belongs to the sender and lives only during this message:
+    // copy it now. The text ends at its first null or at the end of the
+    // buffer, whichever comes first, whatever cbData claims beyond that.
+    std::wstring text;
+    if (data->lpData && data->cbData >= sizeof(wchar_t)) {
+        const auto* chars = static_cast<const wchar_t*>(data->lpData);
+        size_t limit = data->cbData / sizeof(wchar_t);
+        size_t n = 0;
+        while (n < limit && chars[n] != L'\0') ++n;
+        text.assign(chars, n);
+    }
+    return HandOver(text) ? 1 : 0;
+}
+
+bool TMN_Form::Impl::HandOver(const std::wstring& text) {
+    if (handOverTaken_) return false;
+    handOverTaken_ = true;
+    KillTimer(form_.hwnd(), kHandOverTimer);
+    PhotoDateSource& photos = ctx_.photo ? *ctx_.photo : static_cast<PhotoDateSource&>(noPhotos_);
+    SnapshotServices services{ctx_.platform.fs, ctx_.platform.tz, photos};
+    SelectionHints hints{messages_.MSG_FISelectionHint, messages_.MSG_FOSelectionHint};
+    IntakeResult result = TakeSelection(text, env_, data_.F_FI, data_.F_FO, services, hints);
+    if (!result.ok()) {
+        // Let the sender go before the box: it waits inside SendMessage.
+        if (InSendMessage()) ReplyMessage(0);
+        ShowInformation(form_.hwnd(), DescribeHandoverError(result.error));
+        Close();
+        return false;
+    }
+    UI_Initialize();
+    if (env_.F_IntFONum == 0) {
+        tsFolder_->setTabVisible(false);
+        selector_->setActivePage(*tsFile_);
+    } else {
+        selector_->setActivePage(*tsFolder_);
+    }
+    return true;
+}
+
+void TMN_Form::Impl::OnHandOverTimeout() {
+    KillTimer(form_.hwnd(), kHandOverTimer);
+    if (handOverTaken_) return;
+    handOverTaken_ = true;  // a late message finds the window closing
+    ShowInformation(form_.hwnd(), messages_.MSG_GLShellNoData);
+    Close();
+}
+
+// ---- Showing ------------------------------------------------------------------
+
+void TMN_Form::Impl::FormShow() {
+    TranslateForms({&form_}, ctx_.catalogue);
+
+    RECT r = form_.windowRect();
+    WindowRect place{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    place = PlaceWindow(settings_.F_PosMN, place, GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                        GetSystemMetrics(SM_CYVIRTUALSCREEN), false);
+    form_.moveTo(place.left, place.top);
+
+    // Longer (translated) captions may wrap the tabs into more rows: make
+    // room for them below the pages.
+    int rows = selector_->rowCount();
+    int extra = rows > 1 ? (form_.textHeight() + 6) * (rows - 1) : 0;
+    int extraDesign = MulDiv(extra, 96, form_.dpi()) - grownDesign_;
+    if (extraDesign != 0) {
+        grownDesign_ += extraDesign;
+        form_.growBy(0, form_.scale(extraDesign));
+        Bounds b = selector_->bounds();
+        b.height += extraDesign;
+        selector_->setBounds(b);
+        selector_->layoutPages();
+        for (Component* c : {static_cast<Component*>(simulate_), static_cast<Component*>(butApply_),
+                             static_cast<Component*>(butCancel_), static_cast<Component*>(butOK_)})
+            c->moveBy(0, extraDesign);
+    }
+    form_.show();
+}
+
+// ---- State --------------------------------------------------------------------
+
+void TMN_Form::Impl::UI_Initialize() {
+    env_.F_RunStartInit = true;
+    // The Folder, File, Settings and About pages load their controls here
+    // too, in this order: FI, FO, RS, GS, AB.
+    RS_LoadControls();
+    env_.F_RunStartInit = false;
+    initialized_ = true;
+    UI_UpdateState(true);
+}
+
+void TMN_Form::Impl::UI_UpdateState(bool enabled) {
+    if (env_.F_RunStartInit) return;
+    MN_UpdateState(enabled);
+    // Pages whose options must not change during a run.
+    for (TabPage* page : {tsFile_, tsFolder_, tsSettings_}) page->setEnabled(enabled);
+    RS_UpdateState(enabled);
+}
+
+void TMN_Form::Impl::MN_UpdateState(bool enabled) {
+    form_.setCaption(simulate_->checked() ? std::wstring(kTitle) + messages_.MSG_GLSimulation
+                                          : std::wstring(kTitle));
+    env_.F_RunSimulate = simulate_->checked();
+    simulate_->setEnabled(enabled);
+    butCancel_->setEnabled(true);
+    bool commands = !env_.F_RunProcessing && env_.F_RunChanged;
+    butOK_->setEnabled(commands);
+    butApply_->setEnabled(commands);
+}
+
+void TMN_Form::Impl::RS_LoadControls() {
+    rsProgress_->setCaption(L"");
+    rsCurrent_->setCaption(L"");
+    rsOtherDetail_->setChecked(settings_.F_OtherDetail);
+    rsOtherDetail_->setHint(messages_.MSG_GLDetailedHint);
+}
+
+void TMN_Form::Impl::RS_StoreControls() { settings_.F_OtherDetail = rsOtherDetail_->checked(); }
+
+void TMN_Form::Impl::RS_UpdateState(bool enabled) {
+    rsProgress_->setVisible(!enabled);
+    rsCurrent_->setVisible(!enabled);
+    rsButExport_->setEnabled(enabled && rsLog_->lineCount() > 0);
+    rsButDetails_->setEnabled(true);
+    rsOtherDetail_->setEnabled(true);
+}
+
+void TMN_Form::Impl::StoreAllControls(Component* sender) {
+    (void)sender;  // matters to the date-row toggles of the property pages
+    // FI, FO, RS, GS in this order; the property pages store theirs here.
+    RS_StoreControls();
+}
+
+void TMN_Form::Impl::DetectControlChanges(Component* sender) {
+    if (env_.F_RunStartInit) return;
+    if (env_.F_RunProcessing) {
+        // Only the detailed-logging switch acts during a run, at once.
+        settings_.F_OtherDetail = rsOtherDetail_->checked();
+        return;
+    }
+    if (sender == rsOtherDetail_) return;
+    env_.F_RunChanged = true;
+    StoreAllControls(sender);
+    UI_UpdateState(true);
+}
+
+// ---- Commands -------------------------------------------------------------------
+
+void TMN_Form::Impl::MN_ButProcessing(Button* sender) {
+    if (env_.F_RunChanged && !env_.F_RunSimulate && sender == butOK_ && settings_.F_OtherOK) {
+        if (!ConfirmYesCancel(form_.hwnd(), messages_.MSG_GLButOkWarning)) return;
+    }
+    if ((sender == butApply_ || sender == butOK_) && !running_) {
+        env_.F_RunChanged = false;
+        ui::ProcessMessages();
+        StoreAllControls(sender);
+        UI_UpdateState(false);
+        selector_->setActivePage(*tsReporting_);
+        butOK_->setEnabled(false);
+        butApply_->setEnabled(false);
+        if (env_.F_RunSimulate && ctx_.showReport) ctx_.showReport();
+        RunProcess();
+        if (closeAfterRun_) {
+            FormClose();
+            return;
+        }
+    }
+    if (sender == butOK_) {
+        if (!env_.F_RunCanceled && !env_.F_RunSimulate && env_.F_RunFIFailed == 0 &&
+            env_.F_RunFOFailed == 0 && !settings_.F_OtherShow) {
+            Close();
+            return;
+        }
+    }
+    if (sender == butCancel_) {
+        if (running_) {
+            env_.F_RunCanceled = true;
+        } else {
+            Close();
+            return;
+        }
+    }
+    UI_UpdateState(true);
+}
+
+void TMN_Form::Impl::RunProcess() {
+    running_ = true;
+    try {
+        if (ctx_.runProcess) ctx_.runProcess(data_, owner_);
+    } catch (const std::exception& e) {
+        RunFailed(std::wstring(e.what(), e.what() + strlen(e.what())));
+    } catch (...) {
+        RunFailed(L"unexpected error");
+    }
+    // Whatever ended the run, the window is idle and usable again.
+    env_.F_RunProcessing = false;
+    running_ = false;
+}
+
+void TMN_Form::Impl::RunFailed(const std::wstring& error) {
+    if (!error.empty()) log().appendLine(error, false);
+}
+
+// ---- Closing --------------------------------------------------------------------
+
+void TMN_Form::Impl::FormClose() {
+    if (closed_) return;
+    closed_ = true;
+    KillTimer(form_.hwnd(), kHandOverTimer);
+    if (ctx_.hideReport) ctx_.hideReport();
+    // A window that never got its selection holds design defaults, not the
+    // user's options: writing them would overwrite the saved configuration.
+    if (initialized_) {
+        RECT r = form_.windowRect();
+        settings_.F_PosMN = PosToString(r.top, r.left, 0, 0);
+        StoreAllControls(nullptr);
+        data_.WriteAllConfig();
+    }
+    form_.destroy();
+    Terminate();
+}
+
+// ---- TMN_Form -------------------------------------------------------------------
+
+TMN_Form::TMN_Form(MainFormContext context) : impl_(std::make_unique<Impl>(*this, std::move(context))) {}
+TMN_Form::~TMN_Form() = default;
+
+bool TMN_Form::Create() { return impl_->Create(); }
+void TMN_Form::Show() {
+    if (!impl_->closed_) impl_->Show();
+}
+HWND TMN_Form::Handle() const { return impl_->form_.hwnd(); }
+Form& TMN_Form::form() { return impl_->form_; }
+bool TMN_Form::Closed() const { return impl_->closed_; }
+void TMN_Form::Log_Messages(int P_State) { impl_->Log_Messages(P_State); }
+void TMN_Form::ProcessMessages() { ui::ProcessMessages(); }
+void TMN_Form::RunFailed(const std::wstring& error) { impl_->RunFailed(error); }
+
+}  // namespace korv::ui
