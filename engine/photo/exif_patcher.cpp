@@ -13,6 +13,11 @@ void TExifDataPatcher::OpenFile(FileSystem& fs, const std::wstring& path) {
     FileSource src(*file);
     if (src.size() < 2 || src.byteAt(0) != 0xFF || src.byteAt(1) != jpeg::kSOI) ThrowNotAJpegFile(path);
     loadFromJpeg(src);
+    thumbnailOffset_ = 0;
+    if (const TExifTag* at = sections[kThumbnail].find(tag::kThumbnailOffset)) {
+        uint32_t v = 0;
+        if (TagNumber(*at, order, v)) thumbnailOffset_ = v;
+    }
     fs_ = &fs;
     path_ = path;
     file_ = std::move(file);
@@ -21,6 +26,37 @@ void TExifDataPatcher::OpenFile(FileSystem& fs, const std::wstring& path) {
 void TExifDataPatcher::checkEdit(const TExifTag* existing, uint32_t newSize) const {
     if (!existing || !existing->fromSource) ThrowPhotoError(PhotoErrorKind::IllegalEditOfExifData);
     if (newSize > 4 && newSize > existing->sourceSize) ThrowPhotoError(PhotoErrorKind::IllegalEditOfExifData);
+}
+
+namespace {
+
+struct Region {
+    uint64_t from, to;
+    const TExifTag* owner;
+};
+
+bool overlaps(uint64_t from, uint64_t to, const Region& r) { return from < r.to && r.from < to; }
+
+}  // namespace
+
+// A data write must land only on the bytes its tag owned. In a malformed
+// file data may overlap a directory or another tag's data; writing there
+// would damage the photo further, so such a change goes to the rewrite.
+void TExifDataPatcher::checkDataRegion(const TExifTag& t, uint64_t size) const {
+    std::vector<Region> regions;
+    for (const auto& sec : sections) {
+        if (!sec.loaded) continue;
+        const uint64_t dirStart = sec.firstEntryOffset >= 2 ? sec.firstEntryOffset - 2 : 0;
+        regions.push_back({dirStart, sec.firstEntryOffset + 12ull * sec.sourceEntryCount + 4, nullptr});
+        for (const auto& other : sec.tags)
+            if (other.fromSource && other.sourceSize > 4)
+                regions.push_back({other.sourceOffset, uint64_t{other.sourceOffset} + other.sourceSize, &other});
+    }
+    if (thumbnailOffset_ && !thumbnail.empty())
+        regions.push_back({thumbnailOffset_, thumbnailOffset_ + thumbnail.size(), nullptr});
+    const uint64_t from = t.sourceOffset, to = from + size;
+    for (const auto& r : regions)
+        if (r.owner != &t && overlaps(from, to, r)) ThrowPhotoError(PhotoErrorKind::IllegalEditOfExifData);
 }
 
 std::vector<BytePatch> TExifDataPatcher::PlanPatches(std::vector<uint8_t>& newXmpData, bool& xmpChanged) const {
@@ -39,6 +75,7 @@ std::vector<BytePatch> TExifDataPatcher::PlanPatches(std::vector<uint8_t>& newXm
                 std::copy(t.data.begin(), t.data.end(), entry.bytes.begin() + 8);
             } else {
                 PutU32(&entry.bytes[8], t.sourceOffset, order);
+                checkDataRegion(t, t.data.size());
                 patches.push_back(BytePatch{offsetBase + t.sourceOffset, t.data});
             }
             patches.push_back(std::move(entry));

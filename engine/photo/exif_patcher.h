@@ -35,10 +35,12 @@ protected:
 
 private:
     void save();
+    void checkDataRegion(const TExifTag& t, uint64_t size) const;
 
     FileSystem* fs_ = nullptr;
     std::wstring path_;
     std::unique_ptr<File> file_;
+    uint64_t thumbnailOffset_ = 0;
 };
 
 }  // namespace korv

@@ -62,6 +62,7 @@ struct TExifTag {
 struct TExifSection {
     std::vector<TExifTag> tags;     // ascending ID
     uint32_t firstEntryOffset = 0;  // relative to the TIFF header
+    uint32_t sourceEntryCount = 0;  // entries read from the file
     bool loaded = false;
     bool modified = false;
 

@@ -89,6 +89,7 @@ TiffDirectory ReadTiffDirectory(const uint8_t* data, size_t size, uint32_t offse
 namespace {
 
 void fillSection(TExifSection& s, TiffDirectory&& dir) {
+    s.sourceEntryCount = static_cast<uint32_t>(dir.tags.size());
     s.tags = std::move(dir.tags);
     // Keep the first of duplicated IDs: a lookup by ID must be unambiguous.
     std::stable_sort(s.tags.begin(), s.tags.end(),

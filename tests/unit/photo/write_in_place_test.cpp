@@ -197,3 +197,21 @@ TEST_F(PhotoWriteInPlace, RefusesAPacketThatWouldOutgrowItsSegment) {
 
 }  // namespace
 }  // namespace korv::test
+
+namespace korv::test {
+namespace {
+
+TEST_F(PhotoWriteInPlace, DataThatOverlapsADirectoryIsNotWrittenOver) {
+    // The sub-second tag claims 40 bytes lying on IFD0's own entries (found by
+    // fuzzing): patching it in place would smash the directory.
+    TiffBlock t;
+    t.ifd0 = {Ascii(0x010F, "Maker"), Ascii(0x0132, "2015:08:13 12:34:56")};
+    t.exif = {Ascii(0x9003, "2015:08:13 12:34:56"), Raw(0x9291, 2, 40, 8)};
+    put(Jpeg({ExifSegment(t.build())}));
+    ASSERT_TRUE(write(At(2016, 1, 2, 3, 4, 5)));
+    EXPECT_EQ(Ms(read().value), Ms(At(2016, 1, 2, 3, 4, 5)));
+    EXPECT_NE(Find(file(), "Maker"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korv::test
