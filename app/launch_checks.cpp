@@ -43,19 +43,17 @@ bool DisableWow64Redirection() {
     return disable(&saved) != FALSE;
 }
 
-std::wstring ProgramFolder() {
+std::wstring ProgramPath() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         DWORD got = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (got == 0) return L"";
         if (got < path.size()) {
             path.resize(got);
-            break;
+            return path;
         }
-        path.resize(path.size() * 2);
+        path.resize(path.size() * 2);  // cut: try a larger buffer
     }
-    size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
 }
 
 }  // namespace korv::app

@@ -25,8 +25,7 @@ bool LaunchEventExists();
 // switched back on. Returns true when the switch was made.
 bool DisableWow64Redirection();
 
-// The folder that holds the running program, with a trailing backslash.
-// Never cut at MAX_PATH.
-std::wstring ProgramFolder();
+// The full file name of the running program, never cut at MAX_PATH.
+std::wstring ProgramPath();
 
 }  // namespace korv::app

@@ -3,6 +3,4 @@
 
 #include "app/startup.h"
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-    return korv::app::RunKorvapp(instance);
-}
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return korv::app::RunKorvapp(); }

@@ -1,61 +1,57 @@
 #include "app/startup.h"
 
-#include <commctrl.h>
-
-#include "app/information_box.h"
+#include "app/composition.h"
 #include "app/launch_checks.h"
-#include "lang/messages.h"
+#include "core/handover.h"
+#include "ui/main_form.h"
+#include "ui/message_box.h"
+#include "ui/message_pump.h"
 
 namespace korv::app {
 
-namespace {
-constexpr wchar_t kMainClass[] = L"TMN_Form";
+int RunKorvapp(const StartupHooks& hooks) {
+    auto inform = hooks.showInformation
+                      ? hooks.showInformation
+                      : [](const std::wstring& text) { ui::ShowInformation(nullptr, text); };
 
-LRESULT CALLBACK mainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_DESTROY) {
-        PostQuitMessage(0);
-        return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-}  // namespace
-
-int RunKorvapp(HINSTANCE instance, const StartupHooks& hooks) {
-    auto inform = hooks.showInformation ? hooks.showInformation : ShowInformationBox;
-    TMessages messages = ResolveMessages(nullptr);
+    Korvapp app(ProgramPath());
 
     const std::vector<std::wstring> args = CommandLineArguments();
     const bool commandLineMode = args.size() == 1;
+    if (commandLineMode) {
+        // Refused before any window exists: nothing is read, changed or saved.
+        HandoverParse parsed = ParseHandover(args[0]);
+        if (!parsed.ok()) {
+            inform(DescribeHandoverError(parsed.error));
+            return 1;
+        }
+    }
+
+    app.CreateData();
+
     if (!commandLineMode && !LaunchEventExists()) {
-        inform(messages.MSG_GLLaunchHint);
+        inform(app.messages().MSG_GLLaunchHint);
         return 0;
     }
+
     DisableWow64Redirection();
 
-    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_DATE_CLASSES | ICC_TAB_CLASSES};
-    InitCommonControlsEx(&icc);
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = mainProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kMainClass;
-    if (!RegisterClassExW(&wc)) return 1;
-    HWND window = CreateWindowExW(WS_EX_DLGMODALFRAME, kMainClass, kApplicationTitle,
-                                  WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, 480, 560, nullptr, nullptr, instance, nullptr);
-    if (!window) return 1;
-    ShowWindow(window, SW_SHOWNORMAL);
-    if (hooks.windowsCreated) hooks.windowsCreated(window, commandLineMode);
+    ui::MainFormContext context = app.MainFormContext(
+        commandLineMode ? ui::StartMode::CommandLine : ui::StartMode::Explorer,
+        commandLineMode ? args[0] : std::wstring());
+    if (hooks.handOverTimeoutMs) context.handOverTimeoutMs = hooks.handOverTimeoutMs;
+    ui::TMN_Form mainForm(std::move(context));
+    if (!mainForm.Create()) return 1;
+    // TFOF_Form, TFIF_Form and TREP_Form are created here, in this order, when
+    // they exist.
 
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    if (hooks.finished) hooks.finished();
-    return static_cast<int>(msg.wParam);
+    RunningApp running{app.data(), mainForm.Handle(), commandLineMode};
+    if (!mainForm.Closed()) mainForm.Show();
+    if (hooks.windowsCreated) hooks.windowsCreated(running);
+
+    int code = ui::RunMessageLoop();
+    if (hooks.finished) hooks.finished(running);
+    return code;
 }
 
 }  // namespace korv::app

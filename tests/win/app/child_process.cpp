@@ -99,13 +99,15 @@ std::optional<DWORD> ChildProcess::wait(DWORD ms) {
 }
 
 std::string ChildProcess::output() {
-    if (outRead_) {
-        char buffer[4096];
+    // Only what is in the pipe: a grandchild may have inherited its write end
+    // and keep it open, so waiting for the end of the pipe could block.
+    DWORD available = 0;
+    while (outRead_ && PeekNamedPipe(outRead_, nullptr, 0, nullptr, &available, nullptr) &&
+           available > 0) {
+        std::string chunk(available, '\0');
         DWORD got = 0;
-        while (ReadFile(outRead_, buffer, sizeof(buffer), &got, nullptr) && got > 0)
-            output_.append(buffer, got);
-        CloseHandle(outRead_);
-        outRead_ = nullptr;
+        if (!ReadFile(outRead_, chunk.data(), available, &got, nullptr) || got == 0) break;
+        output_.append(chunk, 0, got);
     }
     return output_;
 }

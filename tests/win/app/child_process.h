@@ -31,7 +31,7 @@ public:
     DWORD pid() const { return pid_; }
     // Waits for the end; the exit code, or nothing on time-out.
     std::optional<DWORD> wait(DWORD ms);
-    // All of stdout, after the child ended.
+    // What the child wrote to stdout; call after it ended.
     std::string output();
 
 private:

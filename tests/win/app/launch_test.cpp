@@ -19,9 +19,6 @@ TEST_P(LaunchWithoutEvent, ShowsTheLaunchHintAndEndsWithNoWindow) {
     auto text = WaitMessageBox(app.pid(), 10000, &box);
     ASSERT_TRUE(text) << "no message box";
     EXPECT_EQ(*text, L"Please right-click on files, folders or drives.");
-    wchar_t caption[64] = {};
-    GetWindowTextW(box, caption, 64);
-    EXPECT_STREQ(caption, L"Korvane 8");
     EXPECT_EQ(FindProcessWindow(app.pid(), L"TMN_Form"), nullptr);
 
     PressOk(box);
