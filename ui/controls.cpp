@@ -507,13 +507,19 @@ int ListView::rowCount() const {
 }
 
 std::wstring ListView::cell(int row, int column) const {
-    wchar_t buffer[1024] = {};
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = buffer;
-    item.cchTextMax = 1024;
-    SendMessageW(hwnd_, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    return buffer;
+    // Paths may be long: grow the buffer until the text fits.
+    for (size_t size = 512;; size *= 4) {
+        std::wstring buffer(size, L'\0');
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.pszText = buffer.data();
+        item.cchTextMax = static_cast<int>(size);
+        LRESULT got = SendMessageW(hwnd_, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        if (static_cast<size_t>(got) < size - 1 || size > 65536) {
+            buffer.resize(wcslen(buffer.c_str()));
+            return buffer;
+        }
+    }
 }
 
 void ListView::clear() { SendMessageW(hwnd_, LVM_DELETEALLITEMS, 0, 0); }
@@ -537,6 +543,9 @@ RichEdit::RichEdit(Form& form, std::wstring name, Container& parent, const Param
     if (!hwnd_) return;
     // No word wrap: a line of the log is one line on screen.
     SendMessageW(hwnd_, EM_SETTARGETDEVICE, 0, 1);
+    // The default limit of 32,767 characters would silently drop the end of
+    // a long log (a selection of hundreds of paths).
+    SendMessageW(hwnd_, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
     if (p.textColor != CLR_DEFAULT) {
         CHARFORMAT2W cf{};
         cf.cbSize = sizeof(cf);

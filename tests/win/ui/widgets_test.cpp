@@ -152,6 +152,22 @@ TEST_F(WidgetsTest, RichEditKeepsLinesAndTheirWeight) {
     EXPECT_EQ(log.lines(), std::vector<std::wstring>{L""});
 }
 
+TEST_F(WidgetsTest, LongContentIsKeptWhole) {
+    // Far beyond the controls' default limits of 32,767 characters.
+    auto& log = form.add<RichEdit>(L"T_Log", form, RichEdit::Params{.bounds = {8, 8, 300, 200}});
+    const std::wstring path = L"C:\\" + std::wstring(120, L'p') + L"\\";
+    for (int i = 0; i < 500; ++i) log.appendLine(path + std::to_wstring(i));
+    std::vector<std::wstring> lines = log.lines();
+    ASSERT_EQ(lines.size(), 500u);
+    EXPECT_EQ(lines.back(), path + L"499");
+
+    auto& list = form.add<ListView>(L"T_List", form,
+                                    ListView::Params{.bounds = {8, 8, 300, 200}, .columns = {{L"Folder", 120}}});
+    const std::wstring deep = L"C:\\" + std::wstring(3000, L'd');
+    list.addRow({deep});
+    EXPECT_EQ(list.cell(0, 0), deep);
+}
+
 TEST_F(WidgetsTest, ReportListHoldsRowsAndColumns) {
     auto& list = form.add<ListView>(L"T_List", form,
                                     ListView::Params{.bounds = {8, 8, 300, 200},
