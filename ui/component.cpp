@@ -103,6 +103,12 @@ void Component::setBounds(const Bounds& b) {
                      form_.scale(b.height), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void Component::rescale() {
+    if (!hwnd_) return;
+    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(form_.font()), TRUE);
+    setBounds(bounds_);
+}
+
 void Component::moveBy(int dx, int dy) {
     Bounds b = bounds_;
     b.x += dx;

@@ -49,6 +49,9 @@ public:
     void setBounds(const Bounds& b);
     void moveBy(int dx, int dy);
 
+    // Applies the form's (new) DPI: font and design bounds.
+    virtual void rescale();
+
     // Notifications that the parent window reflects back to the control.
     virtual void onCommand(WORD code) { (void)code; }
     virtual LRESULT onNotify(NMHDR* header) {

@@ -192,7 +192,7 @@ void Edit::onCommand(WORD code) {
 // --- ComboList -------------------------------------------------------------
 
 ComboList::ComboList(Form& form, std::wstring name, Container& parent, const Params& p)
-    : Component(form, std::move(name)) {
+    : Component(form, std::move(name)), dropDownCount_(p.dropDownCount) {
     // The window of a combo box includes its dropped-down list.
     Bounds withList = p.bounds;
     withList.height += p.dropDownCount * 16;
@@ -200,6 +200,13 @@ ComboList::ComboList(Form& form, std::wstring name, Container& parent, const Par
                 CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | visibleStyle(p.visible), 0, withList);
     bounds_ = p.bounds;
     if (hwnd_) SendMessageW(hwnd_, CB_SETMINVISIBLE, static_cast<WPARAM>(p.dropDownCount), 0);
+}
+
+void ComboList::rescale() {
+    Component::rescale();
+    if (hwnd_)
+        SetWindowPos(hwnd_, nullptr, 0, 0, form_.scale(bounds_.width),
+                     form_.scale(bounds_.height + dropDownCount_ * 16), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void ComboList::setItems(const std::vector<Item>& items) {
@@ -336,6 +343,11 @@ void TabPage::setCaption(const std::wstring& text) {
     tabs_.rebuildTabs();
 }
 
+void TabPage::rescale() {
+    if (hwnd_) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(form_.font()), TRUE);
+    tabs_.layoutPages();
+}
+
 void TabPage::setTabVisible(bool on) {
     if (tabVisible_ == on) return;
     tabVisible_ = on;
@@ -449,6 +461,7 @@ ListView::ListView(Form& form, std::wstring name, Container& parent, const Param
         std::wstring text = p.columns[i].caption;
         column.pszText = text.data();
         column.cx = form.scale(p.columns[i].width);
+        widths_.push_back(p.columns[i].width);
         column.iSubItem = static_cast<int>(i);
         SendMessageW(hwnd_, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
     }
@@ -482,7 +495,14 @@ int ListView::columnWidth(int index) const {
 }
 
 void ListView::setColumnWidth(int index, int designPixels) {
+    if (index >= 0 && static_cast<size_t>(index) < widths_.size()) widths_[static_cast<size_t>(index)] = designPixels;
     SendMessageW(hwnd_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(index), form_.scale(designPixels));
+}
+
+void ListView::rescale() {
+    Component::rescale();
+    for (size_t i = 0; i < widths_.size(); ++i)
+        SendMessageW(hwnd_, LVM_SETCOLUMNWIDTH, i, form_.scale(widths_[i]));
 }
 
 void ListView::addRow(const std::vector<std::wstring>& cells) {
@@ -554,6 +574,12 @@ RichEdit::RichEdit(Form& form, std::wstring name, Container& parent, const Param
         SendMessageW(hwnd_, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&cf));
         SendMessageW(hwnd_, EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&cf));
     }
+}
+
+void RichEdit::rescale() {
+    // Only the box: its text sizes are in points, and WM_SETFONT would make
+    // every line plain.
+    setBounds(bounds_);
 }
 
 void RichEdit::clear() {

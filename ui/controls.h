@@ -134,6 +134,7 @@ public:
     };
     ComboList(Form& form, std::wstring name, Container& parent, const Params& p);
     bool hasCaption() const override { return false; }
+    void rescale() override;
 
     void setItems(const std::vector<Item>& items);  // keeps no selection
     int count() const;
@@ -149,6 +150,9 @@ public:
     bool choose(int code);
     std::function<void()> onChange;
     void onCommand(WORD code) override;
+
+private:
+    int dropDownCount_;
 };
 
 // Date or time picker, optionally with its own check box. The check state is
@@ -200,6 +204,7 @@ public:
     bool hasCaption() const override { return true; }
     std::wstring caption() const override { return caption_; }
     void setCaption(const std::wstring& text) override;
+    void rescale() override;  // placed by its tab control
     // Whether the page has a tab at all (a hidden tab cannot be chosen).
     bool tabVisible() const { return tabVisible_; }
     void setTabVisible(bool on);
@@ -262,6 +267,7 @@ public:
     void setColumnCaption(int index, const std::wstring& text);
     int columnWidth(int index) const;  // device pixels
     void setColumnWidth(int index, int designPixels);
+    void rescale() override;
     void addRow(const std::vector<std::wstring>& cells);
     int rowCount() const;
     std::wstring cell(int row, int column) const;
@@ -269,6 +275,9 @@ public:
     // Batches many changes into one repaint.
     void beginUpdate();
     void endUpdate();
+
+private:
+    std::vector<int> widths_;  // design pixels
 };
 
 // Read-only rich text (RICHEDIT50W) holding lines, some of them bold.
@@ -290,6 +299,7 @@ public:
     void setLine(int index, const std::wstring& text);  // keeps the line's style
     bool lineBold(int index) const;
     void scrollToEnd();
+    void rescale() override;
 
 private:
     // Character range [first, first + length) of a line.

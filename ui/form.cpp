@@ -102,14 +102,7 @@ bool Form::create() {
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
-    LOGFONTW lf{};
-    lf.lfHeight = -MulDiv(params_.fontPoints, dpi_, 72);
-    lf.lfWeight = FW_NORMAL;
-    lf.lfCharSet = DEFAULT_CHARSET;
-    lf.lfQuality = CLEARTYPE_QUALITY;
-    wcsncpy(lf.lfFaceName, params_.fontName.c_str(), LF_FACESIZE - 1);
-    font_.reset(CreateFontIndirectW(&lf));
-    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    makeFont();
 
     tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
@@ -117,6 +110,21 @@ bool Form::create() {
                                instance, nullptr);
     if (tooltip_) SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, scale(400));
     return true;
+}
+
+void Form::makeFont() {
+    LOGFONTW lf{};
+    lf.lfHeight = -MulDiv(params_.fontPoints, dpi_, 72);
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfQuality = CLEARTYPE_QUALITY;
+    wcsncpy(lf.lfFaceName, params_.fontName.c_str(), LF_FACESIZE - 1);
+    // The controls use the old font until they are given the new one: keep
+    // it alive until the next change.
+    HFONT previous = font_.release();
+    font_.reset(CreateFontIndirectW(&lf));
+    if (hwnd_) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    retiredFont_.reset(previous);
 }
 
 void Form::show() {
@@ -236,6 +244,18 @@ LRESULT Form::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             else
                 DestroyWindow(hwnd_);
             return 0;
+        case WM_DPICHANGED: {
+            // Moved to a screen of another DPI: rebuild the font, re-lay out
+            // the design, take the size the system suggests.
+            dpi_ = HIWORD(wParam);
+            makeFont();
+            for (const auto& c : components_) c->rescale();
+            const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+            SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
+                         suggested->right - suggested->left, suggested->bottom - suggested->top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            return 0;
+        }
         case WM_GETMINMAXINFO:
             if (params_.resizable && params_.minWidth > 0) {
                 auto* info = reinterpret_cast<MINMAXINFO*>(lParam);

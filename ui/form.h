@@ -31,6 +31,11 @@ public:
         h_ = h;
     }
     Handle get() const { return h_; }
+    Handle release() {
+        Handle h = h_;
+        h_ = nullptr;
+        return h;
+    }
 
 private:
     Handle h_ = nullptr;
@@ -112,10 +117,12 @@ public:
 private:
     static LRESULT CALLBACK windowProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void makeFont();
 
     Params params_;
     int dpi_ = 96;
     GdiObject<HFONT> font_;
+    GdiObject<HFONT> retiredFont_;  // the font before a DPI change, still in use until rescaled
     HWND tooltip_ = nullptr;
     Button* cancel_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;

@@ -47,6 +47,26 @@ TEST_F(WidgetsTest, ControlsAreSizedForTheFormDpi) {
     EXPECT_EQ(client.right, form.scale(400));
 }
 
+TEST_F(WidgetsTest, ADpiChangeRelaysOutTheDesign) {
+    auto& b = form.add<Button>(L"T_But", form, Button::Params{.caption = L"OK", .bounds = {100, 200, 75, 23}});
+    auto& tabs = form.add<TabControl>(L"T_Tabs", form, TabControl::Params{.bounds = {8, 8, 200, 150}});
+    auto& page = form.add<TabPage>(L"T_TSA", tabs, TabPage::Params{.caption = L"A"});
+    auto& list = form.add<ListView>(L"T_List", page, ListView::Params{.bounds = {0, 0, 100, 100}, .columns = {{L"Name", 120}}});
+    RECT suggested{50, 60, 50 + 700, 60 + 500};
+    SendMessageW(form.hwnd(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(form.dpi(), 144);
+    RECT r;
+    GetWindowRect(b.hwnd(), &r);
+    EXPECT_EQ(r.right - r.left, 113);  // 75 * 1.5, rounded half up
+    EXPECT_EQ(r.bottom - r.top, 35);   // 23 * 1.5, rounded half up
+    POINT at{r.left, r.top};
+    ScreenToClient(form.hwnd(), &at);
+    EXPECT_EQ(at.x, 150);
+    EXPECT_EQ(list.columnWidth(0), 180);
+    EXPECT_EQ(SendMessageW(b.hwnd(), WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(form.font()));
+    EXPECT_EQ(form.windowRect().left, 50);
+}
+
 TEST_F(WidgetsTest, ButtonsClickOnlyWhenEnabled) {
     int clicks = 0;
     auto& b = form.add<Button>(L"T_But", form, Button::Params{.caption = L"Go", .bounds = {8, 8, 75, 23}});
