@@ -49,7 +49,7 @@ public:
     }
     ErrorCode getAttributes(const std::wstring& path, uint32_t& attributes) override;
     ErrorCode setAttributes(const std::wstring& path, uint32_t attributes) override;
-    std::unique_ptr<ItemHandle> openItem(const std::wstring&, ErrorCode& error) override {
+    std::unique_ptr<ItemHandle> openItem(const std::wstring&, uint32_t, ErrorCode& error) override {
         error = err::kNotSupported;
         return nullptr;
     }
