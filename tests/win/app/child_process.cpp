@@ -140,17 +140,22 @@ HWND FindProcessWindow(DWORD pid, const wchar_t* className) {
 }
 
 std::optional<std::wstring> WaitMessageBox(DWORD pid, DWORD ms, HWND* box) {
+    HWND dialog = nullptr;
+    std::wstring text;
     for (DWORD waited = 0; waited <= ms; waited += 50) {
-        if (HWND dialog = FindProcessWindow(pid, L"#32770")) {
-            // The text of a message box is the static control 0xFFFF.
-            wchar_t text[4096] = {};
-            GetDlgItemTextW(dialog, 0xFFFF, text, 4096);
-            if (box) *box = dialog;
-            return std::wstring(text);
+        // The dialog exists a moment before its controls: wait for the text,
+        // the static control 0xFFFF of a message box.
+        if ((dialog = FindProcessWindow(pid, L"#32770"))) {
+            wchar_t buffer[4096] = {};
+            GetDlgItemTextW(dialog, 0xFFFF, buffer, 4096);
+            text = buffer;
+            if (!text.empty()) break;
         }
         Sleep(50);
     }
-    return std::nullopt;
+    if (!dialog) return std::nullopt;
+    if (box) *box = dialog;
+    return text;
 }
 
 void PressOk(HWND box) { PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
