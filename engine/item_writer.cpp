@@ -90,7 +90,7 @@ WriteResult WriteItemChanges(FileSystem& fs, TimeZone& zone, PhotoDateWriter* ph
     };
     auto open = [&]() -> bool {
         if (handle) return true;
-        handle = fs.openItem(path, error);
+        handle = fs.openItem(path, share::kNone, error);
         return handle != nullptr;
     };
 

@@ -30,7 +30,7 @@ public:
 };
 
 // A handle on a file or folder opened for its metadata writes:
-// CreateFileW(GENERIC_READ | GENERIC_WRITE, share read|write,
+// CreateFileW(GENERIC_READ | GENERIC_WRITE, the caller's share mode,
 // OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS). Closed by the destructor.
 class ItemHandle {
 public:
@@ -89,8 +89,12 @@ public:
     virtual ErrorCode getAttributes(const std::wstring& path, uint32_t& attributes) = 0;
     virtual ErrorCode setAttributes(const std::wstring& path, uint32_t attributes) = 0;
 
-    // Opens a file or a folder for its time and compression writes.
-    virtual std::unique_ptr<ItemHandle> openItem(const std::wstring& path, ErrorCode& error) = 0;
+    // Opens a file or a folder for its time and compression writes, sharing
+    // it with `shareMode` (share::k*). With share::kNone an item that anyone
+    // else holds open is refused (kSharingViolation), whatever that holder
+    // shares, and nobody can open it while the handle lives.
+    virtual std::unique_ptr<ItemHandle> openItem(const std::wstring& path, uint32_t shareMode,
+                                                 ErrorCode& error) = 0;
 
     // CreateFileW for byte access (FILE_ATTRIBUTE_NORMAL for new files).
     virtual std::unique_ptr<File> openFile(const std::wstring& path, FileAccess access,

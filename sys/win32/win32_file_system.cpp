@@ -167,10 +167,11 @@ ErrorCode Win32FileSystem::setAttributes(const std::wstring& path, uint32_t attr
     return result(SetFileAttributesW(extendedPath(path).c_str(), attributes));
 }
 
-std::unique_ptr<ItemHandle> Win32FileSystem::openItem(const std::wstring& path, ErrorCode& error) {
+std::unique_ptr<ItemHandle> Win32FileSystem::openItem(const std::wstring& path, uint32_t shareMode,
+                                                      ErrorCode& error) {
     win32::FileHandle h(CreateFileW(extendedPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+                                    shareMode, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                    nullptr));
     if (!h) {
         error = lastError();
         return nullptr;

@@ -13,7 +13,8 @@ public:
     ErrorCode volumeFileSystemName(const std::wstring& root, std::wstring& name) override;
     ErrorCode getAttributes(const std::wstring& path, uint32_t& attributes) override;
     ErrorCode setAttributes(const std::wstring& path, uint32_t attributes) override;
-    std::unique_ptr<ItemHandle> openItem(const std::wstring& path, ErrorCode& error) override;
+    std::unique_ptr<ItemHandle> openItem(const std::wstring& path, uint32_t shareMode,
+                                         ErrorCode& error) override;
     std::unique_ptr<File> openFile(const std::wstring& path, FileAccess access, uint32_t shareMode,
                                    Disposition disposition, ErrorCode& error) override;
     ErrorCode moveFile(const std::wstring& from, const std::wstring& to) override;

@@ -324,9 +324,10 @@ private:
 
 class MemoryItem final : public ItemHandle {
 public:
-    MemoryItem(std::shared_ptr<State> st, NodePtr node, std::wstring key, bool fat)
+    MemoryItem(std::shared_ptr<State> st, NodePtr node, std::wstring key, bool fat,
+               uint32_t shareMode)
         : st_(std::move(st)), node_(std::move(node)), key_(std::move(key)), fat_(fat) {
-        id_ = registerOpen(*st_, *node_, kAccRead | kAccWrite, share::kRead | share::kWrite, false);
+        id_ = registerOpen(*st_, *node_, kAccRead | kAccWrite, shareMode, false);
     }
     ~MemoryItem() override { unregisterOpen(*node_, id_); }
 
@@ -645,7 +646,8 @@ ErrorCode MemoryFileSystem::setAttributes(const std::wstring& path, uint32_t att
     return err::kSuccess;
 }
 
-std::unique_ptr<ItemHandle> MemoryFileSystem::openItem(const std::wstring& path, ErrorCode& error) {
+std::unique_ptr<ItemHandle> MemoryFileSystem::openItem(const std::wstring& path, uint32_t shareMode,
+                                                       ErrorCode& error) {
     State& st = *state_;
     const std::wstring key = keyOf(st, path);
     error = st.injected(Operation::OpenItem, key);
@@ -658,10 +660,10 @@ std::unique_ptr<ItemHandle> MemoryFileSystem::openItem(const std::wstring& path,
     const Entry& d = f.node->data;
     // GENERIC_WRITE on a read-only file is refused; on a folder the bit means nothing.
     if (!d.isFolder() && (d.attributes & attr::kReadOnly)) error = err::kAccessDenied;
-    else if (conflicts(*f.node, kAccRead | kAccWrite, share::kRead | share::kWrite))
+    else if (conflicts(*f.node, kAccRead | kAccWrite, shareMode))
         error = err::kSharingViolation;
     if (error) return nullptr;
-    return std::make_unique<MemoryItem>(state_, f.node, key, p.volume->fat);
+    return std::make_unique<MemoryItem>(state_, f.node, key, p.volume->fat, shareMode);
 }
 
 std::unique_ptr<File> MemoryFileSystem::openFile(const std::wstring& path, FileAccess access,

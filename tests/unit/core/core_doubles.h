@@ -68,8 +68,8 @@ public:
     ErrorCode setAttributes(const std::wstring& p, uint32_t a) override {
         return inner_.setAttributes(p, a);
     }
-    std::unique_ptr<ItemHandle> openItem(const std::wstring& p, ErrorCode& e) override {
-        return inner_.openItem(p, e);
+    std::unique_ptr<ItemHandle> openItem(const std::wstring& p, uint32_t s, ErrorCode& e) override {
+        return inner_.openItem(p, s, e);
     }
     std::unique_ptr<File> openFile(const std::wstring& p, FileAccess a, uint32_t s, Disposition d,
                                    ErrorCode& e) override {

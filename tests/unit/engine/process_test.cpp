@@ -434,6 +434,10 @@ TEST_F(ProcessTest, FailuresLeaveTheItemAsItWas) {
         std::function<void()> options;
     } cases[] = {
         {"held open", [&] { fs.holdOpen(path, share::kRead); }, [&] { fi.F_DateTime = true; }},
+        // The stamps are written through a handle that shares nothing.
+        {"held open by a reader that shares everything",
+         [&] { fs.holdOpen(path, share::kRead | share::kWrite | share::kDelete); },
+         [&] { fi.F_DateTime = true; }},
         {"time write refused", [&] { fs.failNext(Operation::SetTimes, path, err::kAccessDenied); },
          [&] { fi.F_DateTime = true; }},
         {"compression refused", [&] { fs.failNext(Operation::SetCompression, path, err::kNotSupported); },

@@ -106,7 +106,7 @@ TEST_F(MemoryVolume, ReadOnlyFilesRefuseWritesButFoldersIgnoreTheBit) {
     fs.addFile(L"C:\\ro.txt", "data", attr::kReadOnly);
     fs.addFolder(L"C:\\RoFolder", attr::kReadOnly);
     ErrorCode e = 0;
-    EXPECT_FALSE(fs.openItem(L"C:\\ro.txt", e));
+    EXPECT_FALSE(fs.openItem(L"C:\\ro.txt", share::kNone, e));
     EXPECT_EQ(e, err::kAccessDenied);
     EXPECT_FALSE(fs.openFile(L"C:\\ro.txt", FileAccess::ReadWrite, share::kRead,
                              Disposition::OpenExisting, e));
@@ -114,7 +114,7 @@ TEST_F(MemoryVolume, ReadOnlyFilesRefuseWritesButFoldersIgnoreTheBit) {
     EXPECT_TRUE(fs.openFile(L"C:\\ro.txt", FileAccess::Read, share::kRead,
                             Disposition::OpenExisting, e));
     EXPECT_EQ(fs.deleteFile(L"C:\\ro.txt"), err::kAccessDenied);
-    EXPECT_TRUE(fs.openItem(L"C:\\RoFolder", e));
+    EXPECT_TRUE(fs.openItem(L"C:\\RoFolder", share::kNone, e));
     // CREATE_ALWAYS refuses to overwrite hidden or system files as well.
     fs.addFile(L"C:\\hidden.txt", "h", attr::kHidden);
     EXPECT_FALSE(fs.openFile(L"C:\\hidden.txt", FileAccess::ReadWrite, share::kNone,
@@ -130,20 +130,49 @@ TEST_F(MemoryVolume, ItemsHeldOpenRefuseConflictingAccessUntilReleased) {
     fs.addFile(L"C:\\held.jpg", "jpeg");
     fs.holdOpen(L"C:\\held.jpg", share::kRead);
     ErrorCode e = 0;
-    EXPECT_FALSE(fs.openItem(L"C:\\held.jpg", e));
+    EXPECT_FALSE(fs.openItem(L"C:\\held.jpg", share::kNone, e));
     EXPECT_EQ(e, err::kSharingViolation);
     EXPECT_TRUE(fs.openFile(L"C:\\held.jpg", FileAccess::Read, share::kRead | share::kWrite,
                             Disposition::OpenExisting, e));
     EXPECT_EQ(fs.deleteFile(L"C:\\held.jpg"), err::kSharingViolation);
     EXPECT_EQ(fs.moveFile(L"C:\\held.jpg", L"C:\\moved.jpg"), err::kSharingViolation);
     fs.release(L"C:\\HELD.JPG");
-    auto item = fs.openItem(L"C:\\held.jpg", e);
+    auto item = fs.openItem(L"C:\\held.jpg", share::kNone, e);
     EXPECT_TRUE(item);
 
     // Our own handles take part too: a file open without sharing refuses a second open.
     auto mine = fs.openFile(L"C:\\held.jpg", FileAccess::ReadWrite, share::kNone,
                             Disposition::OpenExisting, e);
     EXPECT_FALSE(mine);  // `item` is still open
+    EXPECT_EQ(e, err::kSharingViolation);
+}
+
+TEST_F(MemoryVolume, AnItemOpenedWithoutSharingRefusesEveryOtherHolder) {
+    fs.addFile(L"C:\\f.txt");
+    fs.addFolder(L"C:\\D");
+    ErrorCode e = 0;
+    for (const wchar_t* path : {L"C:\\f.txt", L"C:\\D"}) {
+        // Whatever the other process shares, an unshared open is refused.
+        for (uint32_t holderShares : {share::kNone, share::kRead, share::kRead | share::kWrite,
+                                      share::kRead | share::kWrite | share::kDelete}) {
+            fs.holdOpen(path, holderShares);
+            EXPECT_FALSE(fs.openItem(path, share::kNone, e)) << holderShares;
+            EXPECT_EQ(e, err::kSharingViolation) << holderShares;
+            fs.release(path);
+        }
+        // Nobody holds it: it opens, and then shuts everyone else out.
+        auto item = fs.openItem(path, share::kNone, e);
+        ASSERT_TRUE(item) << e;
+        EXPECT_EQ(fs.openItem(path, share::kRead | share::kWrite | share::kDelete, e), nullptr);
+        EXPECT_EQ(e, err::kSharingViolation);
+    }
+    // A holder that shares everything still lets a sharing open in.
+    fs.holdOpen(L"C:\\f.txt", share::kRead | share::kWrite | share::kDelete);
+    EXPECT_TRUE(fs.openItem(L"C:\\f.txt", share::kRead | share::kWrite, e)) << e;
+    auto own = fs.openFile(L"C:\\f.txt", FileAccess::Read, share::kRead | share::kWrite,
+                           Disposition::OpenExisting, e);
+    ASSERT_TRUE(own);
+    EXPECT_FALSE(fs.openItem(L"C:\\f.txt", share::kNone, e)) << "our own open counts too";
     EXPECT_EQ(e, err::kSharingViolation);
 }
 
@@ -157,7 +186,7 @@ TEST_F(MemoryVolume, FatKeepsNeitherCompressionNorIndexingBits) {
         // SetFileAttributesW never sets the directory or compressed bits.
         EXPECT_EQ(a, path[0] == L'C' ? wanted : attr::kArchive) << path;
         ErrorCode e = 0;
-        auto item = fs.openItem(path, e);
+        auto item = fs.openItem(path, share::kNone, e);
         ASSERT_TRUE(item);
         const ErrorCode c = item->setCompression(true);
         fs.getAttributes(path, a);
@@ -188,7 +217,7 @@ TEST_F(MemoryVolume, FatKeepsNeitherCompressionNorIndexingBits) {
 TEST_F(MemoryVolume, SetTimesStoresStampsAndNullOrZeroLeavesThem) {
     fs.addFile(L"C:\\t.txt", "", attr::kArchive, {FileTime{10}, FileTime{20}, FileTime{30}});
     ErrorCode e = 0;
-    auto item = fs.openItem(L"C:\\t.txt", e);
+    auto item = fs.openItem(L"C:\\t.txt", share::kNone, e);
     ASSERT_TRUE(item);
     const FileTime modified{99}, zero{0};
     ASSERT_EQ(item->setTimes(nullptr, &zero, &modified), err::kSuccess);

@@ -52,7 +52,9 @@ protected:
                 if (name == L"." || name == L"..") continue;
                 const std::wstring child = path + L"\\" + name;
                 SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-                if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                if (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+                    RemoveDirectoryW(child.c_str());  // a link: never its target's content
+                else if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                     Remove(child);
                 else
                     DeleteFileW(child.c_str());
@@ -171,6 +173,39 @@ TEST_F(RealFiles, CreationTimeIsWrittenWhereTheFileSystemKeepsIt) {
     TProcess process(fi, fo, env, services, {});
     ASSERT_TRUE(process.Execute().ok());
     EXPECT_EQ(Ticks(Find(path).ftCreationTime), Ticks(Utc(2002, 1, 1, 0)));
+}
+
+TEST_F(RealFiles, AFileOpenElsewhereFailsEvenWhenItsHolderSharesEverything) {
+    const std::wstring held = MakeFile(L"held.txt");
+    const std::wstring free = MakeFile(L"free.txt");
+    HANDLE reader = CreateFileW(held.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    TFI fi;
+    TFO fo;
+    fi.F_DateTime = true;
+    fi.F_ModifiedToggle = true;
+    fi.F_ModifiedList = 15;
+    fi.F_OffsetDay = 1;
+    Win32FileSystem fs;
+    Win32TimeZone tz;
+    Win32Clock clock;
+    StandardRandom random;
+    Win32DateFormat format;
+    NoPhotos photos;
+    TEnv env;
+    env.F_IntItems = {held, free};
+    ProcessServices services{fs, tz, clock, random, format, photos, nullptr};
+    TProcess process(fi, fo, env, services, {});
+    ASSERT_TRUE(process.Execute().ok());
+    CloseHandle(reader);
+    EXPECT_EQ(env.F_RunFIFailed, 1u);
+    EXPECT_EQ(env.F_RunFISuccess, 1u);
+    EXPECT_NE(process.LastFailure().find(L"(error 32)"), std::wstring::npos)
+        << std::string(process.LastFailure().begin(), process.LastFailure().end());
+    EXPECT_EQ(Ticks(Find(held).ftLastWriteTime), Ticks(Utc(2020, 1, 20, 12)));
+    EXPECT_EQ(Ticks(Find(free).ftLastWriteTime), Ticks(Utc(2020, 1, 21, 12)));
 }
 
 }  // namespace

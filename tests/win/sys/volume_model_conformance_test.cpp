@@ -70,7 +70,7 @@ std::vector<Step> runScenario(FileSystem& fs, const std::wstring& root) {
         rec("delete while open", fs.deleteFile(root + L"\\a.txt"));
         rec("move while open", fs.moveFile(root + L"\\a.txt", root + L"\\z.txt"));
         ErrorCode ie = 0;
-        fs.openItem(root + L"\\a.txt", ie);
+        fs.openItem(root + L"\\a.txt", share::kNone, ie);
         rec("item handle while shared for reading", ie);
     }
     open(L"\\a.txt", FileAccess::Read, share::kRead, Disposition::CreateNew);
@@ -136,6 +136,25 @@ std::vector<Step> runScenario(FileSystem& fs, const std::wstring& root) {
     rec("replace", fs.replaceFile(root + L"\\b.txt", root + L"\\Sub\\a.txt"));
     names("after replace", L"\\*.txt");
     names("replacement gone", L"\\Sub\\*");
+    {
+        const uint32_t all = share::kRead | share::kWrite | share::kDelete;
+        ErrorCode ie = 0;
+        auto reader = open(L"\\b.txt", FileAccess::Read, all, Disposition::OpenExisting);
+        fs.openItem(root + L"\\b.txt", share::kNone, ie);
+        rec("unshared item while a reader shares everything", ie);
+        auto item = fs.openItem(root + L"\\b.txt", share::kRead | share::kWrite, ie);
+        rec("sharing item while a reader shares everything", ie);
+        reader.reset();
+        item.reset();
+        auto alone = fs.openItem(root + L"\\b.txt", share::kNone, ie);
+        rec("unshared item", ie);
+        open(L"\\b.txt", FileAccess::Read, all, Disposition::OpenExisting);
+        rec("reader that shares everything while the unshared item is open", e);
+        auto folder = fs.openItem(root + L"\\Sub", share::kNone, ie);
+        rec("unshared folder item", ie);
+        fs.openItem(root + L"\\Sub", share::kNone, ie);
+        rec("second unshared folder item", ie);
+    }
     rec("move a folder", fs.moveFile(root + L"\\Sub", root + L"\\Moved"));
     rec("rmdir empty", fs.removeDirectory(root + L"\\Moved"));
     names("end", L"\\*");

@@ -111,7 +111,7 @@ TEST_F(Win32Files, ReadOnlyFileRefusesDelete) {
     ASSERT_EQ(fs.setAttributes(f, attr::kReadOnly), err::kSuccess);
     EXPECT_EQ(fs.deleteFile(f), err::kAccessDenied);
     ErrorCode e = 0;
-    auto item = fs.openItem(f, e);
+    auto item = fs.openItem(f, share::kNone, e);
     if (item) GTEST_SKIP() << "running as root, Wine opens read-only files for writing";
     EXPECT_EQ(e, err::kAccessDenied);
 }
@@ -130,7 +130,7 @@ TEST_F(Win32Files, CompressionAndIndexingBits) {
     std::wstring fsName;
     ASSERT_EQ(fs.volumeFileSystemName(dir.path().substr(0, 3), fsName), err::kSuccess);
     ErrorCode e = 0;
-    auto item = fs.openItem(f, e);
+    auto item = fs.openItem(f, share::kNone, e);
     ASSERT_TRUE(item) << e;
     const ErrorCode c = item->setCompression(true);
     ASSERT_EQ(fs.setAttributes(f, attr::kNotContentIndexed), err::kSuccess);
@@ -154,7 +154,7 @@ TEST_F(Win32Files, TimesRoundTripThroughAnItemHandle) {
     const FileTime modified{131'000'000'000'000'000ull};  // 2016
     for (const std::wstring& path : {f, dir / L"Folder"}) {
         ErrorCode e = 0;
-        auto item = fs.openItem(path, e);
+        auto item = fs.openItem(path, share::kNone, e);
         ASSERT_TRUE(item) << e;
         ASSERT_EQ(item->setTimes(&created, &accessed, &modified), err::kSuccess);
         item.reset();
@@ -164,7 +164,7 @@ TEST_F(Win32Files, TimesRoundTripThroughAnItemHandle) {
     }
     // A null stamp is left as it is.
     ErrorCode e = 0;
-    auto item = fs.openItem(f, e);
+    auto item = fs.openItem(f, share::kNone, e);
     ASSERT_TRUE(item);
     const FileTime later{133'000'000'000'000'000ull};
     ASSERT_EQ(item->setTimes(nullptr, nullptr, &later), err::kSuccess);
@@ -177,7 +177,7 @@ TEST_F(Win32Files, CreationTimeIsStored) {
     const std::wstring f = dir / L"c.txt";
     write(f, "x");
     ErrorCode e = 0;
-    auto item = fs.openItem(f, e);
+    auto item = fs.openItem(f, share::kNone, e);
     ASSERT_TRUE(item) << e;
     const FileTime created{130'000'000'000'000'000ull}, modified{131'000'000'000'000'000ull};
     ASSERT_EQ(item->setTimes(&created, nullptr, &modified), err::kSuccess);
@@ -275,7 +275,7 @@ TEST_F(Win32Files, PathsLongerThanMaxPath) {
     ASSERT_EQ(fs.setAttributes(file, attr::kHidden), err::kSuccess);
     EXPECT_TRUE(attributes(file) & attr::kHidden);
     ErrorCode e = 0;
-    EXPECT_TRUE(fs.openItem(file, e)) << e;
+    EXPECT_TRUE(fs.openItem(file, share::kNone, e)) << e;
     ASSERT_EQ(fs.moveFile(file, deep + L"\\renamed.txt"), err::kSuccess);
     EXPECT_EQ(fs.deleteFile(deep + L"\\renamed.txt"), err::kSuccess);
     EXPECT_EQ(fs.removeDirectory(deep), err::kSuccess);
