@@ -73,7 +73,7 @@ void TEnv::CurInitialize(const std::wstring& Name, const SnapshotServices& servi
     F_CurCreatedValue = F_CurModifiedValue = F_CurAccessedValue = F_CurPhotoValue = StartTime();
     F_CurAttributes = 0;
     F_CurSize = 0;
-    F_CurIsFile = F_CurIsPhoto = F_CurHasExif = false;
+    F_CurIsFile = F_CurIsPhoto = F_CurHasExif = F_CurPhotoAccepted = false;
     F_CurDirDot = Name == L"." || Name == L"..";
 
     // A selected name never holds a wildcard; one that does must not snapshot
@@ -115,9 +115,9 @@ void TEnv::CurInitialize(const std::wstring& Name, const SnapshotServices& servi
             reading = PhotoDateReading{};
         }
         F_CurHasExif = reading.hasDate;
-        if (reading.hasDate && reading.accepted && reading.value > MinDateValue &&
-            reading.value < MaxDateValue)
-            F_CurPhotoValue = reading.value;
+        F_CurPhotoAccepted = reading.hasDate && reading.accepted && reading.value > MinDateValue &&
+                             reading.value < MaxDateValue;
+        if (F_CurPhotoAccepted) F_CurPhotoValue = reading.value;
     }
 }
 

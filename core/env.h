@@ -139,6 +139,9 @@ public:
     bool F_CurIsFile = false;
     bool F_CurIsPhoto = false;
     bool F_CurHasExif = false;
+    // The photo's date tag lay inside the accepted window, so F_CurPhotoValue
+    // holds the photo's own date; otherwise it is the StartTime placeholder.
+    bool F_CurPhotoAccepted = false;
     bool F_CurReadOnly = false;
     bool F_CurHidden = false;
     bool F_CurArchive = false;

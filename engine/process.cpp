@@ -21,10 +21,8 @@ std::wstring Widen(const char* text) {
 }
 
 // A photo whose date tag lies outside the accepted window carries StartTime
-// as a placeholder; its date is unknown and must not be rewritten from it.
-bool PhotoDateKnown(const TEnv& env) {
-    return env.F_CurHasExif && env.F_CurPhotoValue != StartTime();
-}
+// as a placeholder: its date is unknown, is not rewritten and is no source.
+bool PhotoDateKnown(const TEnv& env) { return env.F_CurHasExif && env.F_CurPhotoAccepted; }
 }  // namespace
 
 TProcess::TProcess(const TFI& fi, const TFO& fo, TEnv& env, const ProcessServices& services,
@@ -176,7 +174,9 @@ void TProcess::ProcessFile(const std::wstring& path) {
 
     env_.CurInitialize(path, Snapshot());
     FillLogBefore();
-    if (env_.F_CurHasExif)
+    // The log never shows the placeholder as a photo date.
+    const bool photoKnown = PhotoDateKnown(env_);
+    if (photoKnown)
         env_.F_LogPhotoDT_O = FormatLogDateTime(services_.format, env_.F_CurPhotoValue);
 
     ItemChanges changes;
@@ -188,7 +188,6 @@ void TProcess::ProcessFile(const std::wstring& path) {
         env_.F_CurName = changes.casePath;
     }
 
-    const bool photoKnown = PhotoDateKnown(env_);
     const StampValues current{env_.F_CurCreatedValue, env_.F_CurModifiedValue,
                               env_.F_CurAccessedValue, env_.F_CurPhotoValue};
     const auto stamps = ComputeStamps(StampOptionsOf(fi_), current, photoKnown, services_.random);
@@ -219,7 +218,7 @@ void TProcess::ProcessFile(const std::wstring& path) {
         ++env_.F_RunFISuccess;
         env_.F_LogAttributes_N = AttributesToText(changes.newWord);
         if (rename) env_.F_LogCase_N = NamePart(changes.casePath);
-        if (env_.F_CurHasExif)
+        if (photoKnown)
             env_.F_LogPhotoDT_N = FormatLogDateTime(services_.format, stamps->photo);
         env_.F_LogCreatedDT_N = FormatLogDateTime(services_.format, stamps->created);
         env_.F_LogModifiedDT_N = FormatLogDateTime(services_.format, stamps->modified);

@@ -113,23 +113,31 @@ TEST_F(Snapshot, PhotoDateIsTakenOnlyStrictlyInsideTheAcceptedRange) {
         PhotoDateReading reading;
         bool throws;
         bool hasExif;
+        bool accepted;
         TDateTime photoValue;
     } cases[] = {
-        {"valid date", {true, true, inRange}, false, true, inRange},
+        {"valid date", {true, true, inRange}, false, true, true, inRange},
+        // A photo taken at the very moment the program started is still a date.
+        {"valid date equal to the start time", {true, true, start}, false, true, true, start},
         {"valid tag outside the range", {true, false, At(9999, 12, 31, 23, 59, 30)}, false, true,
-         start},
-        {"accepted, yet at the upper bound", {true, true, MaxDateValue}, false, true, start},
-        {"accepted, yet at the lower bound", {true, true, MinDateValue}, false, true, start},
-        {"no date tag", {false, false, 0}, false, false, start},
-        {"metadata cannot be loaded", {}, true, false, start},
+         false, start},
+        {"accepted, yet at the upper bound", {true, true, MaxDateValue}, false, true, false, start},
+        {"accepted, yet at the lower bound", {true, true, MinDateValue}, false, true, false, start},
+        {"no date tag", {false, false, 0}, false, false, false, start},
+        {"metadata cannot be loaded", {}, true, false, false, start},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // Each case follows an accepted photo: nothing of it may survive.
+        photos.readings[path] = {true, true, inRange};
+        env.CurInitialize(path, services);
+        ASSERT_TRUE(env.F_CurPhotoAccepted);
         photos.readings[path] = c.reading;
         if (c.throws) photos.failing.insert(path);
         env.CurInitialize(path, services);
         EXPECT_TRUE(env.F_CurIsPhoto);
         EXPECT_EQ(env.F_CurHasExif, c.hasExif);
+        EXPECT_EQ(env.F_CurPhotoAccepted, c.accepted);
         EXPECT_DOUBLE_EQ(env.F_CurPhotoValue, c.photoValue);
         // The rest of the snapshot is complete whatever the photo store says.
         EXPECT_EQ(env.F_CurAttributes, 0x21u);

@@ -365,6 +365,19 @@ TEST_F(ProcessTest, PhotoDates) {
     EXPECT_EQ(env.F_RunFISuccess, 1u);
     EXPECT_TRUE(writer.writes.empty());
     EXPECT_EQ(DiskStamps(path)[1], "2012-03-04 05:06:07.000");
+    EXPECT_EQ(env.F_LogPhotoDT_O, L"-");  // the placeholder is never shown as a photo date
+    EXPECT_EQ(env.F_LogPhotoDT_N, L"-");
+
+    // A photo taken at the very moment the program started is a date like
+    // any other: it is shifted, and it is the source of code 8.
+    fs.addFile(path, "jpeg", attr::kArchive, times);
+    photos.readings[path] = {true, true, StartTime()};
+    ASSERT_TRUE(Run({path}).ok());
+    EXPECT_EQ(env.F_RunFISuccess, 1u) << lastFailure;
+    ASSERT_EQ(writer.writes.size(), 1u);
+    EXPECT_EQ(Text(writer.writes[0].second), "2025-01-15 09:30:00.123");
+    EXPECT_EQ(DiskStamps(path)[1], "2024-01-15 09:30:00.000");
+    EXPECT_EQ(env.F_LogPhotoDT_O, FormatLogDateTime(format, StartTime()));
 
     // A refused photo write fails the item and writes no attributes.
     photos.readings[path] = {true, true, DT(2010, 1, 2, 3, 4, 5)};
