@@ -13,7 +13,7 @@ namespace korv {
 namespace {
 
 // Images larger than this are not thumbnails; refusing them bounds memory.
-constexpr unsigned long kMaxPixels = 64UL * 1024 * 1024;
+constexpr unsigned long kMaxPixels = 16UL * 1024 * 1024;
 
 struct ErrorJump {
     jpeg_error_mgr mgr;

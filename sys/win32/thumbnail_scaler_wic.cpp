@@ -38,7 +38,8 @@ private:
     HRESULT hr_;
 };
 
-constexpr UINT kMaxSide = 16384;
+// Images larger than this are not thumbnails; refusing them bounds memory.
+constexpr UINT64 kMaxPixels = 16ull * 1024 * 1024;
 
 bool scale(const uint8_t* data, size_t size, int maxWidth, int maxHeight, int quality, std::vector<uint8_t>& out) {
     Com<IWICImagingFactory> factory;
@@ -55,7 +56,7 @@ bool scale(const uint8_t* data, size_t size, int maxWidth, int maxHeight, int qu
     Com<IWICBitmapFrameDecode> frame;
     if (FAILED(decoder->GetFrame(0, frame.put()))) return false;
     UINT w = 0, h = 0;
-    if (FAILED(frame->GetSize(&w, &h)) || w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) return false;
+    if (FAILED(frame->GetSize(&w, &h)) || w == 0 || h == 0 || static_cast<UINT64>(w) * h > kMaxPixels) return false;
     UINT tw = w, th = h;
     if (w > static_cast<UINT>(maxWidth) || h > static_cast<UINT>(maxHeight)) {
         if (static_cast<UINT64>(w) * maxHeight > static_cast<UINT64>(h) * maxWidth) {
