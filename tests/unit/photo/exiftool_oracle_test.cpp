@@ -121,7 +121,15 @@ TEST_F(ExiftoolOracle, ReadsARewrittenBigEndianPhoto) {
            "[XMP-exif]      ExifImageWidth                  : 24"});
 }
 
-TEST_F(ExiftoolOracle, ReadsAPacketMovedOutOfIfd0) {
+TEST_F(ExiftoolOracle, ReadsPacketsThatGrowInPlaceOrMoveOutOfIfd0) {
+    TiffBlock grown;
+    grown.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
+    check(Jpeg({JfifSegment(), ExifSegment(grown.build()), XmpSegment(CompactXmpPacket("exif:DateTimeOriginal=\"1\"")),
+                IccSegment()}),
+          At(2016, 1, 2, 3, 4, 5),
+          {"[ExifIFD]       DateTimeOriginal                : 2016:01:02 03:04:05",
+           "[XMP-exif]      DateTimeOriginal                : 2016:01:02 03:04:05.000"});
+
     TiffBlock t;
     const std::string packet = XmpPacket({{"exif:DateTimeOriginal", "2015-08-13T12:34:56"}});
     t.ifd0 = {Entry{0x02BC, 1, static_cast<uint32_t>(packet.size()), Bytes(packet.begin(), packet.end()), {}}};
