@@ -47,5 +47,8 @@ int main(int argc, char** argv) {
     fromIfd0.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
     save(dir, "xmp_in_ifd0.jpg", Jpeg({ExifSegment(fromIfd0.build())}));
     save(dir, "no_metadata.jpg", TinyImage());
+    TiffBlock large = full(ByteOrder::Little, false);
+    large.thumbnail = LargeThumbnail();  // shrunk by the rewrite
+    save(dir, "large_thumbnail.jpg", Jpeg({ExifSegment(large.build())}));
     return 0;
 }
