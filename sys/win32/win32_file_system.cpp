@@ -245,4 +245,39 @@ ErrorCode Win32FileSystem::removeDirectory(const std::wstring& path) {
     return result(RemoveDirectoryW(extendedPath(path).c_str()));
 }
 
+ErrorCode Win32FileSystem::finalPath(const std::wstring& path, std::wstring& out) {
+    // A bare drive ("C:") names the drive's current folder to CreateFileW;
+    // here it means the root.
+    std::wstring opened = path;
+    if (opened.size() == 2 && opened[1] == L':') opened += L'\\';
+    // No access rights: the item's name is all that is asked for, so an item
+    // that others hold open without sharing still answers.
+    win32::FileHandle h(CreateFileW(extendedPath(opened).c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!h) return lastError();
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetFinalPathNameByHandleW(h.get(), buffer.data(),
+                                                  static_cast<DWORD>(buffer.size()),
+                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n != 0 && n < buffer.size()) {
+            buffer.resize(n);
+            break;
+        }
+        // Too small: Windows answers the size needed (the null included),
+        // Wine answers 0 with ERROR_MORE_DATA and no size.
+        const ErrorCode e = n == 0 ? lastError() : err::kSuccess;
+        if (e != err::kSuccess && e != err::kMoreData) return e;
+        if (buffer.size() >= 32768) return err::kMoreData;
+        buffer.assign(std::max<size_t>(n, buffer.size() * 2), L'\0');
+    }
+    if (buffer.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        buffer = L"\\\\" + buffer.substr(8);
+    else if (buffer.rfind(L"\\\\?\\", 0) == 0)
+        buffer.erase(0, 4);
+    out = std::move(buffer);
+    return err::kSuccess;
+}
+
 }  // namespace korv

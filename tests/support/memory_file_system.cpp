@@ -136,6 +136,7 @@ struct Node {
     Entry data;
     std::map<std::wstring, std::shared_ptr<Node>> children;  // by folded name
     std::vector<OpenRecord> opens;
+    std::wstring linkTarget;  // a folder link: the whole path it points to
 };
 using NodePtr = std::shared_ptr<Node>;
 
@@ -236,19 +237,49 @@ struct Found {
     std::wstring leaf;
 };
 
-// Walks to the last component. kPathNotFound when a folder above it is
-// missing (or is a file).
-ErrorCode locate(const Parsed& p, Found& f) {
+// ERROR_CANT_RESOLVE_FILENAME: too many links in a row.
+constexpr ErrorCode kCantResolveFilename = 1921;
+constexpr int kMaxLinkHops = 31;
+
+ErrorCode walkFolders(State& st, const Parsed& p, size_t count, NodePtr& cur, std::wstring* text,
+                      int hops);
+
+// Replaces a link node by the folder it points to; `text`, when given,
+// becomes that folder's path as stored.
+ErrorCode followLink(State& st, NodePtr& node, std::wstring* text, int hops) {
+    if (hops >= kMaxLinkHops) return kCantResolveFilename;
+    Parsed target;
+    if (parse(st, node->linkTarget, target) != err::kSuccess) return err::kPathNotFound;
+    return walkFolders(st, target, target.parts.size(), node, text, hops + 1);
+}
+
+// Walks the first `count` components, which must all be folders, following
+// the links among them. kPathNotFound when one is missing or is a file.
+ErrorCode walkFolders(State& st, const Parsed& p, size_t count, NodePtr& cur, std::wstring* text,
+                      int hops) {
+    cur = p.volume->top;
+    if (text != nullptr) *text = p.volume->root;
+    for (size_t i = 0; i < count; ++i) {
+        auto it = cur->children.find(folded(p.parts[i]));
+        if (it == cur->children.end() || !it->second->data.isFolder()) return err::kPathNotFound;
+        cur = it->second;
+        if (text != nullptr) *text += L'\\' + cur->data.name;
+        if (!cur->linkTarget.empty()) {
+            if (const ErrorCode e = followLink(st, cur, text, hops)) return e;
+        }
+    }
+    return err::kSuccess;
+}
+
+// Walks to the last component, following the links above it (not the last
+// one itself). kPathNotFound when a folder above it is missing (or is a file).
+ErrorCode locate(State& st, const Parsed& p, Found& f) {
     NodePtr cur = p.volume->top;
     if (p.parts.empty()) {
         f.node = cur;
         return err::kSuccess;
     }
-    for (size_t i = 0; i + 1 < p.parts.size(); ++i) {
-        auto it = cur->children.find(folded(p.parts[i]));
-        if (it == cur->children.end() || !it->second->data.isFolder()) return err::kPathNotFound;
-        cur = it->second;
-    }
+    if (const ErrorCode e = walkFolders(st, p, p.parts.size() - 1, cur, nullptr, 0)) return e;
     f.parent = cur;
     f.leaf = p.parts.back();
     auto it = cur->children.find(folded(f.leaf));
@@ -263,7 +294,7 @@ ErrorCode locate(const Parsed& p, Found& f) {
 ErrorCode resolve(State& st, const std::wstring& path, Parsed& p, Found& f) {
     const ErrorCode e = parse(st, path, p);
     if (e != err::kSuccess) return e;
-    return locate(p, f);
+    return locate(st, p, f);
 }
 
 std::wstring keyOf(State& st, const std::wstring& path) {
@@ -519,6 +550,20 @@ void MemoryFileSystem::addFolder(const std::wstring& path, uint32_t attributes,
     }
 }
 
+void MemoryFileSystem::addLink(const std::wstring& path, const std::wstring& target,
+                               uint32_t attributes) {
+    Parsed p = parseForSetUp(*state_, path);
+    if (p.parts.empty()) throw std::invalid_argument("MemoryFileSystem: a link needs a name");
+    NodePtr parent = makeFolders(*state_, p, p.parts.size() - 1, {});
+    auto node = std::make_shared<Node>();
+    node->data.name = p.parts.back();
+    node->data.attributes =
+        normalized(attributes | attr::kDirectory | attr::kReparsePoint, true, p.volume->fat);
+    node->data.created = node->data.accessed = node->data.modified = state_->now();
+    node->linkTarget = target;
+    parent->children[folded(p.parts.back())] = node;
+}
+
 std::optional<Entry> MemoryFileSystem::entry(const std::wstring& path) const {
     Parsed p;
     Found f;
@@ -583,6 +628,7 @@ std::unique_ptr<DirSearch> MemoryFileSystem::findFirst(const std::wstring& patte
     Found f;
     error = resolve(st, s.substr(0, slash), p, f);
     if (error == err::kSuccess && (!f.node || !f.node->data.isFolder())) error = err::kPathNotFound;
+    if (error == err::kSuccess && !f.node->linkTarget.empty()) error = followLink(st, f.node, nullptr, 0);
     if (error) return nullptr;
 
     std::vector<FindData> found;
@@ -813,6 +859,31 @@ ErrorCode MemoryFileSystem::removeDirectory(const std::wstring& path) {
     if (!f.node->children.empty()) return err::kDirNotEmpty;
     if (conflicts(*f.node, kAccDelete, kShareAll)) return err::kSharingViolation;
     f.parent->children.erase(folded(f.leaf));
+    return err::kSuccess;
+}
+
+ErrorCode MemoryFileSystem::finalPath(const std::wstring& path, std::wstring& out) {
+    State& st = *state_;
+    if (const ErrorCode e = st.injected(Operation::FinalPath, keyOf(st, path))) return e;
+    Parsed p;
+    if (const ErrorCode e = parse(st, path, p)) return e;
+    NodePtr node;
+    std::wstring text;
+    if (!p.parts.empty()) {
+        if (const ErrorCode e = walkFolders(st, p, p.parts.size() - 1, node, &text, 0)) return e;
+        auto it = node->children.find(folded(p.parts.back()));
+        if (it == node->children.end()) return err::kFileNotFound;
+        node = it->second;
+        text += L'\\' + node->data.name;
+        if (!node->linkTarget.empty()) {
+            if (const ErrorCode e = followLink(st, node, &text, 0)) return e;
+        }
+    }
+    bool root = p.parts.empty();
+    if (root) text = p.volume->root;
+    for (const auto& v : st.volumes) root = root || v.top == node;
+    if (root) text += L'\\';
+    out = text;
     return err::kSuccess;
 }
 

@@ -12,6 +12,12 @@
 // would, and a "\\?\" or "\\?\UNC\" prefix is accepted. There is no current
 // directory, so relative paths fail with kPathNotFound. Short (8.3) names
 // are not modelled.
+//
+// Folder links (junctions, directory symbolic links) are folder entries with
+// the reparse-point bit. Paths through a link lead into its target, and a
+// search inside it lists the target's content; every other operation on the
+// link's own path (attributes, stamps, rename, removal) acts on the link
+// entry itself.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +54,7 @@ enum class Operation {
     DeleteFile,
     CreateDirectory,
     RemoveDirectory,
+    FinalPath,
 };
 
 struct EntryTimes {
@@ -95,6 +102,9 @@ public:
     // Adds a folder (and any missing folders above it); kDirectory is added.
     void addFolder(const std::wstring& path, uint32_t attributes = 0,
                    const EntryTimes& times = {});
+    // Adds a folder link at `path` (and any missing folders above it) that
+    // points to the whole path `target`, which need not exist.
+    void addLink(const std::wstring& path, const std::wstring& target, uint32_t attributes = 0);
     std::optional<Entry> entry(const std::wstring& path) const;
     bool exists(const std::wstring& path) const { return entry(path).has_value(); }
 
@@ -133,6 +143,9 @@ public:
     ErrorCode deleteFile(const std::wstring& path) override;
     ErrorCode createDirectory(const std::wstring& path) override;
     ErrorCode removeDirectory(const std::wstring& path) override;
+    // The path as stored, every link on it resolved; a volume root keeps its
+    // trailing backslash ("C:\").
+    ErrorCode finalPath(const std::wstring& path, std::wstring& out) override;
 
     struct State;  // shared with the open handles, which may outlive a call
 

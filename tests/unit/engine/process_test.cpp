@@ -213,6 +213,42 @@ TEST_F(ProcessTest, WalkOrderAndCounting) {
     }
 }
 
+TEST_F(ProcessTest, FolderLinksAreProcessedButNeverLeadBackIntoTheWalk) {
+    fs.addFile(L"C:\\Root\\a.txt");
+    fs.addFile(L"C:\\Root\\Sub\\b.txt");
+    fs.addLink(L"C:\\Root\\Sub\\Loop", L"C:\\Root");  // an ancestor
+    fs.addFile(L"C:\\Elsewhere\\e.txt");
+    fs.addLink(L"C:\\Root\\Other", L"C:\\Elsewhere");
+    fi.F_SubDir = fo.F_SubDir = true;
+    struct Case {
+        const char* what;
+        std::wstring item;
+        std::function<void()> arrange;
+        std::vector<std::string> processed;
+    } cases[] = {
+        {"a link to an ancestor is not entered, one to elsewhere is", L"C:\\Root", [] {},
+         {"C:\\Root", "C:\\Root\\a.txt", "C:\\Root\\Other", "C:\\Root\\Other\\e.txt",
+          "C:\\Root\\Sub", "C:\\Root\\Sub\\b.txt", "C:\\Root\\Sub\\Loop"}},
+        // Walked through the link itself, the walk meets it again below.
+        {"a selected link", L"C:\\Root\\Sub\\Loop", [] {},
+         {"C:\\Root\\Sub\\Loop", "C:\\Root\\Sub\\Loop\\a.txt", "C:\\Root\\Sub\\Loop\\Other",
+          "C:\\Root\\Sub\\Loop\\Other\\e.txt", "C:\\Root\\Sub\\Loop\\Sub",
+          "C:\\Root\\Sub\\Loop\\Sub\\b.txt", "C:\\Root\\Sub\\Loop\\Sub\\Loop"}},
+        {"a link that cannot be resolved is not entered", L"C:\\Root",
+         [this] { fs.failNext(Operation::FinalPath, L"C:\\Root\\Other", err::kAccessDenied); },
+         {"C:\\Root", "C:\\Root\\a.txt", "C:\\Root\\Other", "C:\\Root\\Sub",
+          "C:\\Root\\Sub\\b.txt", "C:\\Root\\Sub\\Loop"}},
+    };
+    for (const auto& c : cases) {
+        c.arrange();
+        ASSERT_TRUE(Run({c.item}).ok()) << c.what;
+        std::vector<std::string> expected{"0"};
+        for (const auto& p : c.processed) expected.push_back("1 ok " + p);
+        expected.push_back("2");
+        EXPECT_EQ(MainLines(), expected) << c.what;
+    }
+}
+
 TEST_F(ProcessTest, ExcludedItemsAreCountedOnlyAndExcludedFoldersStillWalked) {
     fs.addFile(L"C:\\Root\\Temp\\a.tmp");
     fs.addFile(L"C:\\Root\\Temp\\b.txt");

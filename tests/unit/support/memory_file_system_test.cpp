@@ -176,6 +176,56 @@ TEST_F(MemoryVolume, AnItemOpenedWithoutSharingRefusesEveryOtherHolder) {
     EXPECT_EQ(e, err::kSharingViolation);
 }
 
+TEST_F(MemoryVolume, FolderLinksLeadIntoTheirTargetAndResolveInTheirFinalPath) {
+    fs.addFile(L"C:\\Data\\Photos\\a.jpg");
+    fs.addLink(L"C:\\Data\\ToPhotos", L"c:\\data\\PHOTOS");
+    fs.addLink(L"C:\\Data\\Photos\\Up", L"C:\\Data");
+    fs.addLink(L"C:\\ToRoot", L"C:\\");
+    fs.addLink(L"C:\\Dangling", L"C:\\Gone");
+    fs.addLink(L"C:\\A", L"C:\\B");
+    fs.addLink(L"C:\\B", L"C:\\A");
+
+    // The link's own entry carries the reparse-point bit; inside it is the target.
+    FindData d;
+    ErrorCode e = 0;
+    ASSERT_TRUE(fs.findFirst(L"C:\\Data\\ToPhotos", d, e));
+    EXPECT_EQ(d.attributes, attr::kDirectory | attr::kReparsePoint);
+    EXPECT_EQ(list(fs, L"C:\\Data\\ToPhotos\\*"),
+              (std::vector<std::wstring>{L".", L"..", L"a.jpg", L"Up"}));
+    EXPECT_TRUE(fs.exists(L"C:\\Data\\ToPhotos\\Up\\ToPhotos\\Up\\Photos\\a.jpg"));
+    list(fs, L"C:\\Dangling\\*", e);
+    EXPECT_EQ(e, err::kPathNotFound);
+
+    struct Case {
+        const wchar_t* path;
+        ErrorCode error;
+        const wchar_t* final;
+    } cases[] = {
+        {L"c:\\data\\topHOTOS", err::kSuccess, L"C:\\Data\\Photos"},
+        {L"C:\\Data\\ToPhotos\\Up\\ToPhotos\\A.JPG", err::kSuccess, L"C:\\Data\\Photos\\a.jpg"},
+        {L"C:\\Data\\Photos\\Up", err::kSuccess, L"C:\\Data"},
+        {L"C:\\Data\\Photos", err::kSuccess, L"C:\\Data\\Photos"},
+        {L"c:", err::kSuccess, L"C:\\"},
+        {L"C:\\ToRoot", err::kSuccess, L"C:\\"},
+        {L"C:\\Dangling", err::kPathNotFound, L""},
+        {L"C:\\Missing", err::kFileNotFound, L""},
+        {L"C:\\No\\x", err::kPathNotFound, L""},
+        {L"C:\\A", 1921, L""},  // ERROR_CANT_RESOLVE_FILENAME
+    };
+    for (const auto& c : cases) {
+        std::wstring out;
+        EXPECT_EQ(fs.finalPath(c.path, out), c.error) << testing::PrintToString(std::wstring(c.path));
+        if (c.error == err::kSuccess) {
+            EXPECT_EQ(out, c.final);
+        }
+    }
+
+    // Removing the link removes the link, not what it points to.
+    EXPECT_EQ(fs.removeDirectory(L"C:\\Data\\ToPhotos"), err::kSuccess);
+    EXPECT_FALSE(fs.exists(L"C:\\Data\\ToPhotos"));
+    EXPECT_TRUE(fs.exists(L"C:\\Data\\Photos\\a.jpg"));
+}
+
 TEST_F(MemoryVolume, FatKeepsNeitherCompressionNorIndexingBits) {
     const uint32_t wanted = attr::kArchive | attr::kNotContentIndexed;
     for (const wchar_t* path : {L"C:\\f.txt", L"F:\\f.txt"}) {

@@ -208,5 +208,35 @@ TEST_F(RealFiles, AFileOpenElsewhereFailsEvenWhenItsHolderSharesEverything) {
     EXPECT_EQ(Ticks(Find(free).ftLastWriteTime), Ticks(Utc(2020, 1, 21, 12)));
 }
 
+TEST_F(RealFiles, ALinkToAnAncestorIsProcessedButNotEntered) {
+    CreateDirectoryW((root_ + L"\\Sub").c_str(), nullptr);
+    MakeFile(L"Sub\\b.txt");
+    const std::wstring loop = root_ + L"\\Sub\\Loop";
+    if (!CreateSymbolicLinkW(loop.c_str(), root_.c_str(),
+                             SYMBOLIC_LINK_FLAG_DIRECTORY | 0x2 /*allow unprivileged*/))
+        GTEST_SKIP() << "folder links cannot be created here (CreateSymbolicLinkW error "
+                     << GetLastError() << ")";
+    const DWORD linkAttributes = GetFileAttributesW(loop.c_str());
+    if (linkAttributes == INVALID_FILE_ATTRIBUTES || !(linkAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        GTEST_SKIP() << "CreateSymbolicLinkW reports success but makes no link (Wine's is a stub)";
+    TFI fi;
+    TFO fo;
+    fi.F_SubDir = fo.F_SubDir = true;
+    Win32FileSystem fs;
+    Win32TimeZone tz;
+    Win32Clock clock;
+    StandardRandom random;
+    Win32DateFormat format;
+    NoPhotos photos;
+    TEnv env;
+    env.F_IntItems = {root_};
+    ProcessServices services{fs, tz, clock, random, format, photos, nullptr};
+    TProcess process(fi, fo, env, services, {});
+    ASSERT_TRUE(process.Execute().ok());
+    EXPECT_EQ(env.F_RunFISuccess, 1u);
+    EXPECT_EQ(env.F_RunFOSuccess, 3u);  // the root, Sub and the link entry
+    EXPECT_EQ(env.F_RunFIFailed + env.F_RunFOFailed, 0u);
+}
+
 }  // namespace
 }  // namespace korv

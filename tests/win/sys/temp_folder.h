@@ -37,7 +37,9 @@ private:
                 if (name == L"." || name == L"..") continue;
                 const std::wstring full = folder + L"\\" + name;
                 SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-                if (w.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                if (w.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+                    RemoveDirectoryW(full.c_str());  // a link: never its target's content
+                else if (w.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                     removeAll(full);
                 else
                     DeleteFileW(full.c_str());

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <algorithm>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -279,6 +282,59 @@ TEST_F(Win32Files, PathsLongerThanMaxPath) {
     ASSERT_EQ(fs.moveFile(file, deep + L"\\renamed.txt"), err::kSuccess);
     EXPECT_EQ(fs.deleteFile(deep + L"\\renamed.txt"), err::kSuccess);
     EXPECT_EQ(fs.removeDirectory(deep), err::kSuccess);
+}
+
+std::wstring Lower(std::wstring s) {
+    for (auto& c : s) c = static_cast<wchar_t>(towlower(c));
+    return s;
+}
+
+TEST_F(Win32Files, FinalPathOfFoldersAndFiles) {
+    write(dir / L"f.txt", "x");
+    ASSERT_EQ(fs.createDirectory(dir / L"Sub"), err::kSuccess);
+    std::wstring base;
+    ASSERT_EQ(fs.finalPath(dir.path(), base), err::kSuccess);
+    EXPECT_EQ(base.rfind(L"\\\\?\\", 0), std::wstring::npos) << "prefix left on";
+    EXPECT_EQ(Lower(base), Lower(dir.path()));
+
+    std::wstring out;
+    ASSERT_EQ(fs.finalPath(dir / L"SUB\\", out), err::kSuccess);
+    EXPECT_EQ(Lower(out), Lower(base + L"\\Sub"));
+    ASSERT_EQ(fs.finalPath(dir / L"Sub\\..\\f.txt", out), err::kSuccess);
+    EXPECT_EQ(Lower(out), Lower(base + L"\\f.txt"));
+    ASSERT_EQ(fs.finalPath(dir.path().substr(0, 2), out), err::kSuccess);  // "C:" is the root
+    EXPECT_EQ(Lower(out), Lower(dir.path().substr(0, 3)));
+    EXPECT_EQ(fs.finalPath(dir / L"missing", out), err::kFileNotFound);
+    EXPECT_EQ(fs.finalPath(dir / L"No\\x", out), err::kPathNotFound);
+
+    // Longer than MAX_PATH: the answer does not fit the first buffer.
+    std::wstring deep = dir.path();
+    while (deep.size() < 300) {
+        deep += L"\\a-rather-long-folder-name-for-the-test";
+        ASSERT_EQ(fs.createDirectory(deep), err::kSuccess);
+    }
+    const ErrorCode e = fs.finalPath(deep, out);
+    if (e == err::kMoreData)
+        GTEST_SKIP() << "Wine's GetFinalPathNameByHandleW answers ERROR_MORE_DATA past MAX_PATH "
+                        "characters, whatever the buffer";
+    ASSERT_EQ(e, err::kSuccess);
+    EXPECT_EQ(Lower(out), Lower(base + deep.substr(dir.path().size())));
+}
+
+TEST_F(Win32Files, FinalPathResolvesAFolderLink) {
+    ASSERT_EQ(fs.createDirectory(dir / L"Target"), err::kSuccess);
+    const std::wstring link = dir / L"Link";
+    if (!CreateSymbolicLinkW(link.c_str(), (dir / L"Target").c_str(),
+                             SYMBOLIC_LINK_FLAG_DIRECTORY | 0x2 /*allow unprivileged*/))
+        GTEST_SKIP() << "folder links cannot be created here (CreateSymbolicLinkW error "
+                     << GetLastError() << ")";
+    const DWORD linkAttributes = GetFileAttributesW(link.c_str());
+    if (linkAttributes == INVALID_FILE_ATTRIBUTES || !(linkAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        GTEST_SKIP() << "CreateSymbolicLinkW reports success but makes no link (Wine's is a stub)";
+    std::wstring target, resolved;
+    ASSERT_EQ(fs.finalPath(dir / L"Target", target), err::kSuccess);
+    ASSERT_EQ(fs.finalPath(link, resolved), err::kSuccess);
+    EXPECT_EQ(Lower(resolved), Lower(target));
 }
 
 }  // namespace
