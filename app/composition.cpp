@@ -1,34 +1,9 @@
 #include "app/composition.h"
 
 #include "core/fixed_dates.h"
-#include "engine/photo/photo_date.h"
 #include "engine/process.h"
-#include "sys/thumbnail_scaler.h"
-#include "sys/xml_reader.h"
 
 namespace korv::app {
-
-// The photo store as the snapshot (PhotoDateSource) and the engine
-// (PhotoDateWriter) see it, on the platform's XML reader and thumbnail scaler.
-class Korvapp::PhotoStore final : public PhotoDateSource, public PhotoDateWriter {
-public:
-    explicit PhotoStore(FileSystem& fs)
-        : fs_(fs), xml_(NewPlatformXmlReader()), thumbnails_(NewPlatformThumbnailScaler()) {}
-
-    PhotoDateReading ReadPhotoDate(const std::wstring& path) override {
-        PhotoDateResult result = korv::ReadPhotoDate(fs_, path);
-        return PhotoDateReading{result.hasDate, result.accepted, result.value};
-    }
-    bool WritePhotoDate(const std::wstring& path, TDateTime value) override {
-        return korv::WritePhotoDate(fs_, path, value, PhotoServices{xml_.get(), thumbnails_.get()});
-    }
-    PhotoDateWriter* writer() { return this; }
-
-private:
-    FileSystem& fs_;
-    std::unique_ptr<XmlReader> xml_;
-    std::unique_ptr<ThumbnailScaler> thumbnails_;
-};
 
 Korvapp::Korvapp(const std::wstring& programPath) : platform_(win32_.platform()) {
     InitFixedDates(platform_.clock);
@@ -60,7 +35,7 @@ ui::MainFormContext Korvapp::MainFormContext(ui::StartMode mode, const std::wstr
     auto runProcess = [this](TData& data, ui::RunListener& window) {
         ProcessServices services{platform_.fs,    platform_.tz, platform_.clock,
                                  platform_.random, dateFormat_,  *photoSource_,
-                                 photos_->writer()};
+                                 photos_.get()};
         ForwardToWindow forward(window);
         TProcess process(data.F_FI, data.F_FO, data.F_Env, services, {&forward},
                          [&window] { window.ProcessMessages(); });
@@ -73,6 +48,7 @@ ui::MainFormContext Korvapp::MainFormContext(ui::StartMode mode, const std::wstr
                                .data = *data_,
                                .catalogue = language_.catalogue.get(),
                                .photo = photoSource_,
+                               .dateFormat = &dateFormat_,
                                .mode = mode,
                                .commandLine = commandLine,
                                .runProcess = runProcess,

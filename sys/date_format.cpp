@@ -16,4 +16,10 @@ std::wstring FixedDateFormat::shortTime(const SystemTime& t) {
     return buf;
 }
 
+std::wstring FixedDateFormat::longTime(const SystemTime& t) {
+    wchar_t buf[16];
+    std::swprintf(buf, 16, L"%02d:%02d:%02d", t.hour, t.minute, t.second);
+    return buf;
+}
+
 }  // namespace korv

@@ -16,16 +16,21 @@ public:
     // The short time, usually without seconds (GetTimeFormatEx with the
     // locale's short time format).
     virtual std::wstring shortTime(const SystemTime& local) = 0;
+    // The long time, with seconds (GetTimeFormatEx with the locale's default
+    // time format): the start and end lines of the processing log.
+    virtual std::wstring longTime(const SystemTime& local) = 0;
 };
 
 // A fixed, locale-free format: date "dd.mm.yyyy" (day and month with two
-// digits, year with four), time "hh:nn" (24-hour clock, no seconds). Used by
+// digits, year with four), short time "hh:nn" and long time "hh:nn:ss"
+// (24-hour clock). Used by
 // the native build and wherever the locale cannot format a date (years before
 // 1601 on Windows).
 class FixedDateFormat final : public DateFormat {
 public:
     std::wstring shortDate(const SystemTime& local) override;
     std::wstring shortTime(const SystemTime& local) override;
+    std::wstring longTime(const SystemTime& local) override;
 };
 
 }  // namespace korv

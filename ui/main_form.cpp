@@ -12,6 +12,7 @@
 #include "lang/messages.h"
 #include "report/processing_log.h"
 #include "sys/platform.h"
+#include "sys/win32/date_format_win32.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 #include "ui/message_box.h"
@@ -30,21 +31,6 @@ class NoPhotoDates final : public PhotoDateSource {
 public:
     PhotoDateReading ReadPhotoDate(const std::wstring&) override { return {}; }
 };
-
-std::wstring localDateTimeText(const SystemTime& t) {
-    SYSTEMTIME st{};
-    st.wYear = static_cast<WORD>(t.year);
-    st.wMonth = static_cast<WORD>(t.month);
-    st.wDayOfWeek = static_cast<WORD>(t.dayOfWeek);
-    st.wDay = static_cast<WORD>(t.day);
-    st.wHour = static_cast<WORD>(t.hour);
-    st.wMinute = static_cast<WORD>(t.minute);
-    st.wSecond = static_cast<WORD>(t.second);
-    wchar_t date[128] = {}, time[128] = {};
-    GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, date, 128, nullptr);
-    GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, 0, &st, nullptr, time, 128);
-    return std::wstring(date) + L" " + time;
-}
 
 // The text shortened to `label`'s width, leading path parts giving way to
 // an ellipsis.
@@ -92,7 +78,10 @@ public:
     }
     void scrollToEnd() override { log().scrollToEnd(); }
     void pump() override { ui::ProcessMessages(); }
-    std::wstring dateTimeText(const SystemTime& local) override { return localDateTimeText(local); }
+    std::wstring dateTimeText(const SystemTime& local) override {
+        DateFormat& format = ctx_.dateFormat ? *ctx_.dateFormat : localeFormat_;
+        return format.shortDate(local) + L" " + format.longTime(local);
+    }
 
     RichEdit& log() { return *rsLog_; }
     void buildControls();
@@ -133,6 +122,7 @@ public:
     ProcessingLog log_;
     bool closed_ = false;
     NoPhotoDates noPhotos_;
+    Win32DateFormat localeFormat_;
 
     TabControl* selector_ = nullptr;
     TabPage *tsFolder_ = nullptr, *tsFile_ = nullptr, *tsReporting_ = nullptr,

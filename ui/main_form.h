@@ -22,6 +22,7 @@ struct Platform;
 class TData;
 class Catalogue;
 class PhotoDateSource;
+class DateFormat;
 }  // namespace korv
 
 namespace korv::ui {
@@ -54,6 +55,9 @@ struct MainFormContext {
     const Catalogue* catalogue = nullptr;
     // Photo date reading for the snapshot taken by the intake.
     PhotoDateSource* photo = nullptr;
+    // Dates and times of the log's start and end lines (short date, long
+    // time); null uses the user's locale through Win32DateFormat.
+    DateFormat* dateFormat = nullptr;
     StartMode mode = StartMode::Explorer;
     // The hand-over string in command-line mode.
     std::wstring commandLine{};

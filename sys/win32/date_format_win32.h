@@ -14,6 +14,7 @@ public:
     // The locale's short time format (LOCALE_SSHORTTIME), or its time format
     // without seconds where that is not available.
     std::wstring shortTime(const SystemTime& local) override;
+    std::wstring longTime(const SystemTime& local) override;
 };
 
 }  // namespace korv

@@ -15,6 +15,7 @@ TEST(FixedFormat, DayMonthYearAndTwentyFourHourTime) {
     const SystemTime st{987, 12, 0, 1, 23, 5, 59, 999};
     EXPECT_EQ(f.shortDate(st), L"01.12.0987");
     EXPECT_EQ(f.shortTime(st), L"23:05");
+    EXPECT_EQ(f.longTime(st), L"23:05:59");
 }
 
 #ifdef _WIN32
@@ -28,6 +29,8 @@ TEST(LocaleFormat, ShortDateAndTimeOfTheUserLocale) {
     EXPECT_NE(text.find(L"08"), std::wstring::npos) << text;
     EXPECT_EQ(text.find(L"47"), std::wstring::npos) << text;
     EXPECT_NE(text.find(L' '), std::wstring::npos) << text;
+    // The log's start and end lines carry the seconds.
+    EXPECT_NE(f.longTime({2024, 3, 2, 5, 19, 8, 47, 0}).find(L"47"), std::wstring::npos);
     // Years the locale cannot format fall back to the fixed format.
     EXPECT_EQ(f.shortDate({1500, 6, 0, 7, 0, 0, 0, 0}), L"07.06.1500");
 }
