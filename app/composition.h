@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/data.h"
+#include "engine/photo_store.h"
 #include "lang/language.h"
 #include "sys/platform.h"
 #include "sys/win32/date_format_win32.h"
@@ -38,8 +39,6 @@ public:
     ui::MainFormContext MainFormContext(ui::StartMode mode, const std::wstring& commandLine);
 
 private:
-    class PhotoStore;  // the photo store behind both photo interfaces
-
     Win32Platform win32_;
     Platform platform_;
     Win32DateFormat dateFormat_;

@@ -1,0 +1,21 @@
+#include "engine/photo_store.h"
+
+#include "engine/photo/photo_date.h"
+
+namespace korv {
+
+PhotoStore::PhotoStore(FileSystem& fs)
+    : fs_(fs), xml_(NewPlatformXmlReader()), thumbnails_(NewPlatformThumbnailScaler()) {}
+
+PhotoStore::~PhotoStore() = default;
+
+PhotoDateReading PhotoStore::ReadPhotoDate(const std::wstring& path) {
+    const PhotoDateResult result = korv::ReadPhotoDate(fs_, path);
+    return PhotoDateReading{result.hasDate, result.accepted, result.value};
+}
+
+bool PhotoStore::WritePhotoDate(const std::wstring& path, TDateTime value) {
+    return korv::WritePhotoDate(fs_, path, value, PhotoServices{xml_.get(), thumbnails_.get()});
+}
+
+}  // namespace korv

@@ -1,0 +1,33 @@
+// The photo store as the item snapshot (PhotoDateSource) and the engine
+// (PhotoDateWriter) see it: the photo date reader and writer over one file
+// system, with the platform's XML reader and thumbnail scaler.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/photo_date_source.h"
+#include "engine/photo_date_writer.h"
+#include "sys/file_system.h"
+#include "sys/thumbnail_scaler.h"
+#include "sys/xml_reader.h"
+
+namespace korv {
+
+class PhotoStore final : public PhotoDateSource, public PhotoDateWriter {
+public:
+    explicit PhotoStore(FileSystem& fs);
+    ~PhotoStore() override;
+    PhotoStore(const PhotoStore&) = delete;
+    PhotoStore& operator=(const PhotoStore&) = delete;
+
+    PhotoDateReading ReadPhotoDate(const std::wstring& path) override;
+    bool WritePhotoDate(const std::wstring& path, TDateTime value) override;
+
+private:
+    FileSystem& fs_;
+    std::unique_ptr<XmlReader> xml_;
+    std::unique_ptr<ThumbnailScaler> thumbnails_;
+};
+
+}  // namespace korv
