@@ -1,0 +1,2 @@
+// The engine's fixture photos, built into this program too.
+#include "tests/unit/engine/camera_photo.cpp"
