@@ -97,6 +97,8 @@ public:
                                                  ErrorCode& error) = 0;
 
     // CreateFileW for byte access (FILE_ATTRIBUTE_NORMAL for new files).
+    // Reading through a FileAccess::Read handle leaves the file's access time
+    // as it was (where the right to write its attributes is granted).
     virtual std::unique_ptr<File> openFile(const std::wstring& path, FileAccess access,
                                            uint32_t shareMode, Disposition disposition,
                                            ErrorCode& error) = 0;

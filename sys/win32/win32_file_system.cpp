@@ -78,6 +78,26 @@ constexpr size_t kChunk = 1u << 30;
 class Win32File final : public File {
 public:
     explicit Win32File(win32::FileHandle h) : h_(std::move(h)) {}
+    // A read handle opened with FILE_WRITE_ATTRIBUTES keeps the file's access
+    // time. SetFileTime with 0xFFFFFFFF stops Windows from updating it
+    // through this handle; Wine accepts that and changes nothing, but its
+    // host file system moves the time on every read, so the time seen at open
+    // is also put back at close.
+    Win32File(win32::FileHandle h, bool keepAccessTime) : h_(std::move(h)) {
+        if (!keepAccessTime) return;
+        FILETIME noUpdates{0xFFFFFFFF, 0xFFFFFFFF};
+        SetFileTime(h_.get(), nullptr, &noUpdates, nullptr);
+        keepsAccessed_ = GetFileTime(h_.get(), nullptr, &accessed_, nullptr) != FALSE;
+    }
+    ~Win32File() override {
+        if (!keepsAccessed_) return;
+        FILETIME now;
+        if (GetFileTime(h_.get(), nullptr, &now, nullptr) &&
+            CompareFileTime(&now, &accessed_) != 0)
+            SetFileTime(h_.get(), nullptr, &accessed_, nullptr);
+    }
+    Win32File(const Win32File&) = delete;
+    Win32File& operator=(const Win32File&) = delete;
 
     ErrorCode read(void* buffer, size_t size, size_t& got) override {
         got = 0;
@@ -130,6 +150,8 @@ public:
 
 private:
     win32::FileHandle h_;
+    bool keepsAccessed_ = false;
+    FILETIME accessed_{};
 };
 
 }  // namespace
@@ -183,19 +205,36 @@ std::unique_ptr<ItemHandle> Win32FileSystem::openItem(const std::wstring& path, 
 std::unique_ptr<File> Win32FileSystem::openFile(const std::wstring& path, FileAccess access,
                                                 uint32_t shareMode, Disposition disposition,
                                                 ErrorCode& error) {
-    const DWORD desired =
-        access == FileAccess::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+    const std::wstring name = extendedPath(path);
     const DWORD how = disposition == Disposition::OpenExisting   ? OPEN_EXISTING
                       : disposition == Disposition::CreateAlways ? CREATE_ALWAYS
                                                                  : CREATE_NEW;
-    win32::FileHandle h(CreateFileW(extendedPath(path).c_str(), desired, shareMode, nullptr, how,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    auto open = [&](DWORD desired) {
+        return win32::FileHandle(CreateFileW(name.c_str(), desired, shareMode, nullptr, how,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr));
+    };
+    if (access == FileAccess::ReadWrite) {
+        win32::FileHandle h = open(GENERIC_READ | GENERIC_WRITE);
+        error = h ? err::kSuccess : lastError();
+        return h ? std::make_unique<Win32File>(std::move(h)) : nullptr;
+    }
+    // Reading must not move the access time, which needs the right to write
+    // attributes (it takes no part in sharing). Where that right is refused
+    // (security, write-protected media) the file is still read, without it.
+    bool keepAccessTime = true;
+    win32::FileHandle h = open(GENERIC_READ | FILE_WRITE_ATTRIBUTES);
     if (!h) {
         error = lastError();
-        return nullptr;
+        if (error != err::kAccessDenied && error != err::kWriteProtect) return nullptr;
+        keepAccessTime = false;
+        h = open(GENERIC_READ);
+        if (!h) {
+            error = lastError();
+            return nullptr;
+        }
     }
     error = err::kSuccess;
-    return std::make_unique<Win32File>(std::move(h));
+    return std::make_unique<Win32File>(std::move(h), keepAccessTime);
 }
 
 ErrorCode Win32FileSystem::moveFile(const std::wstring& from, const std::wstring& to) {

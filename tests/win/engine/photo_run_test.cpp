@@ -97,27 +97,6 @@ private:
     TEnv& env_;
 };
 
-// Whether reading a file leaves its access stamp alone. Wine on a Unix file
-// system mounted with relatime moves an old access stamp to the time of the
-// read, and so does Windows where last-access updates are on.
-bool ReadingKeepsAccessTime(const std::wstring& path) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD done = 0;
-    WriteFile(h, "x", 1, &done, nullptr);
-    const FILETIME accessed = AsFileTime(UtcTicks(2001, 1, 1, 0));
-    SetFileTime(h, nullptr, &accessed, nullptr);
-    CloseHandle(h);
-    char c;
-    h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    ReadFile(h, &c, 1, &done, nullptr);
-    CloseHandle(h);
-    WIN32_FIND_DATAW fd{};
-    HANDLE f = FindFirstFileW(path.c_str(), &fd);
-    if (f != INVALID_HANDLE_VALUE) FindClose(f);
-    DeleteFileW(path.c_str());
-    return Ticks(fd.ftLastAccessTime) == Ticks(accessed);
-}
-
 class RealPhotoRun : public testing::Test {
 protected:
     void ExpectStamps(const Stamps& disk, const Stamps& expected, const char* what) {
@@ -125,11 +104,9 @@ protected:
             EXPECT_EQ(disk.created, expected.created) << what;
         }
         EXPECT_EQ(disk.modified, expected.modified) << what;
-        // Where reading moves the access stamp, the snapshot's read of the
-        // photo has moved it before the run took it as its starting value.
-        if (readingKeepsAccessTime) {
-            EXPECT_EQ(disk.accessed, expected.accessed) << what;
-        }
+        // The snapshot reads each photo's date before the run takes the
+        // access stamp as its starting value: that read must not move it.
+        EXPECT_EQ(disk.accessed, expected.accessed) << what;
     }
 
     // Winter stamps: a shift by hours crosses no clock change.
@@ -148,18 +125,20 @@ protected:
         SetFileAttributesW(path.c_str(), attributes);
         return path;
     }
+    // Through the file system under test, so that reading the photo back
+    // leaves its access stamp for the next run to start from.
     Bytes Load(const std::wstring& path) {
         Bytes out;
-        HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return out;
-        out.resize(GetFileSize(h, nullptr));
-        DWORD read = 0;
-        ReadFile(h, out.data(), static_cast<DWORD>(out.size()), &read, nullptr);
-        out.resize(read);
-        CloseHandle(h);
+        ErrorCode e = 0;
+        auto f = fs.openFile(path, FileAccess::Read, share::kRead, Disposition::OpenExisting, e);
+        uint64_t size = 0;
+        if (!f || f->size(size) != err::kSuccess) return out;
+        out.resize(static_cast<size_t>(size));
+        size_t got = 0;
+        f->read(out.data(), out.size(), got);
+        out.resize(got);
         return out;
     }
-    // Read before the content: reading a file may move its access stamp.
     Stamps OnDisk(const std::wstring& path) {
         WIN32_FIND_DATAW fd{};
         HANDLE h = FindFirstFileW(path.c_str(), &fd);
@@ -184,7 +163,6 @@ protected:
 
     test::TempFolder folder;
     const bool keepsCreationTime = KeepsCreationTime(folder / L"probe");
-    const bool readingKeepsAccessTime = ReadingKeepsAccessTime(folder / L"probe");
     Win32FileSystem fs;
     Win32TimeZone tz;
     Win32Clock clock;
@@ -239,13 +217,12 @@ TEST_F(RealPhotoRun, OffsetShiftsThePhotoInPlaceAndTheStampsStayAsLogged) {
     for (const char* twin : {"exif:DateTimeOriginal", "exif:DateTimeDigitized", "tiff:DateTime"})
         EXPECT_EQ(CountOf(now, std::string("<") + twin + ">2015-08-14T14:34:56.120</" + twin + ">"), 1u) << twin;
 
-    // A simulation of the same shift writes nothing.
+    // A simulation of the same shift writes nothing, and its reads leave
+    // every stamp as the first run put it.
     env.F_RunSimulate = true;
-    const Stamps before = OnDisk(photo);
     Run({photo});
     EXPECT_EQ(env.F_RunFISuccess, 1u);
-    const Stamps after = OnDisk(photo);
-    ExpectStamps(after, before, "photo.jpg after the simulation");
+    ExpectStamps(OnDisk(photo), shifted, "photo.jpg after the simulation");
     EXPECT_EQ(Load(photo), now);
     ASSERT_EQ(log.items.size(), 1u);
     EXPECT_EQ(log.items[0].photoNew, FormatLogDateTime(format, DT(2015, 8, 15, 16, 34, 56, 120)));

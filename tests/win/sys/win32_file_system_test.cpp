@@ -176,6 +176,45 @@ TEST_F(Win32Files, TimesRoundTripThroughAnItemHandle) {
     EXPECT_EQ(stat(f).modified, later);
 }
 
+// Where reading moves the access time (Wine on the host's file system,
+// Windows with last-access updates on), a read handle puts it back.
+TEST_F(Win32Files, ReadingKeepsTheAccessAndModifiedTimes) {
+    const FileTime accessed{126'000'000'000'000'000ull};  // 2000
+    const FileTime modified{126'100'000'000'000'000ull};
+    for (const uint32_t attributes : {attr::kArchive, attr::kReadOnly | attr::kArchive}) {
+        SCOPED_TRACE(attributes);
+        const std::wstring f = dir / (L"keep" + std::to_wstring(attributes) + L".bin");
+        write(f, "some bytes to read");
+        ErrorCode e = 0;
+        auto item = fs.openItem(f, share::kNone, e);
+        ASSERT_TRUE(item) << e;
+        ASSERT_EQ(item->setTimes(nullptr, &accessed, &modified), err::kSuccess);
+        item.reset();
+        ASSERT_EQ(fs.setAttributes(f, attributes), err::kSuccess);
+
+        // Another reader that shares reading only does not keep us out: the
+        // right to write attributes takes no part in sharing.
+        HANDLE other = CreateFileW(f.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                   OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(other, INVALID_HANDLE_VALUE);
+        {
+            auto r = fs.openFile(f, FileAccess::Read, share::kRead, Disposition::OpenExisting, e);
+            ASSERT_TRUE(r) << "error " << e;
+            char buf[64];
+            size_t got = 0;
+            ASSERT_EQ(r->read(buf, sizeof buf, got), err::kSuccess);
+            EXPECT_EQ(std::string(buf, got), "some bytes to read");
+            ASSERT_EQ(r->seek(5), err::kSuccess);
+            ASSERT_EQ(r->read(buf, 5, got), err::kSuccess);
+        }
+        CloseHandle(other);
+        const FindData d = stat(f);
+        EXPECT_EQ(d.accessed, accessed);
+        EXPECT_EQ(d.modified, modified);
+        EXPECT_EQ(d.attributes, attributes);
+    }
+}
+
 TEST_F(Win32Files, CreationTimeIsStored) {
     const std::wstring f = dir / L"c.txt";
     write(f, "x");
