@@ -1,8 +1,10 @@
 #!/bin/sh
 # Starts korvapp under Wine on a demo selection made in the build folder:
 # a few files, a folder with a sub-folder, and a JPEG with an EXIF date.
-# With a display the window opens there. Without one it runs on Xvfb and saves
-# screenshots of the window at 96 and at 144 DPI to the build folder.
+# With a display the window opens there. Without one it runs on Xvfb: a
+# helper (korv_demo_driver) ticks "Simulation mode" and presses Apply, so the
+# demo files stay as they are, and the window is saved with the log of that
+# run at 96 and at 144 DPI to the build folder.
 # The demo has a Wine prefix of its own (wineprefix-demo), with the X11
 # driver, so that a run never disturbs the headless prefix of the tests.
 # Usage: tools/run-demo.sh <windows-build-folder>
@@ -10,6 +12,7 @@ set -e
 build=$(cd "$1" && pwd)
 app="$build/app/korvapp.exe"
 [ -f "$app" ] || { echo "korvapp.exe not built in $build/app" >&2; exit 1; }
+driver="$build/tests/win/app/korv_demo_driver.exe"
 export WINEPREFIX="$build/wineprefix-demo" WINEDEBUG=-all
 
 demo="$build/demo"
@@ -57,8 +60,11 @@ trap 'kill $xvfb 2>/dev/null || true; rm -f "$fifo"' EXIT
 read -r number <"$fifo"
 export DISPLAY=":$number"
 
-# One screenshot per DPI: start korvapp, wait for its window, take the
-# window alone (the whole screen when it cannot be told apart), end korvapp.
+# One screenshot per DPI: start korvapp, wait for its window, let the driver
+# run a simulation, take the window alone (the whole screen when it cannot be
+# told apart), end korvapp.
+[ -f "$driver" ] || { echo "korv_demo_driver.exe not built in $build/tests/win/app" >&2; exit 1; }
+failed=0
 shoot() {
   dpi=$1 shot=$2
   wineserver -k 2>/dev/null || true
@@ -72,6 +78,10 @@ shoot() {
     tries=$((tries + 1))
     id=$(xwininfo -root -tree 2>/dev/null | awk '/"Korvane 8/ { print $1; exit }')
   done
+  if ! wine "$driver" </dev/null >/dev/null; then
+    echo "The simulated run did not complete at $dpi DPI; the screenshot shows the window as it was" >&2
+    failed=1
+  fi
   sleep "${KORV_SHOT_DELAY:-2}"  # let the window finish painting
   if [ -n "$id" ]; then
     import -window "$id" "$shot"
@@ -87,3 +97,4 @@ shoot 96 "$build/korvapp-96dpi.png"
 shoot 144 "$build/korvapp-144dpi.png"
 set_dpi 96
 echo "No display: korvapp ran on Xvfb; screenshots saved in $build"
+exit $failed
