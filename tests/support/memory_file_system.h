@@ -83,7 +83,10 @@ wchar_t foldCase(wchar_t c);
 class MemoryFileSystem final : public FileSystem {
 public:
     // `clock`, when given, stamps created folders and files and the modified
-    // time of written files; otherwise they get FileTime{} (zero).
+    // and access times of written files; otherwise they get FileTime{}
+    // (zero). Reading never moves the access time: Read handles keep it, as
+    // on Win32FileSystem, and the updates some volumes make for reads through
+    // other handles are not modelled.
     explicit MemoryFileSystem(Clock* clock = nullptr);
     ~MemoryFileSystem() override;
     MemoryFileSystem(const MemoryFileSystem&) = delete;

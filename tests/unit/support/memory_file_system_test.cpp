@@ -82,10 +82,22 @@ TEST_F(MemoryVolume, SearchListsDotEntriesExceptAtTheRootAndReportsMissingPaths)
     EXPECT_EQ(e, err::kPathNotFound);
 }
 
-TEST_F(MemoryVolume, FindDataCarriesStoredStampsAndWritesRestampTheModifiedTime) {
+TEST_F(MemoryVolume, FindDataCarriesStoredStampsReadsKeepThemAndWritesRestamp) {
     const EntryTimes t{FileTime{1}, FileTime{2}, FileTime{3}};
     fs.addFile(L"C:\\f.bin", "x", attr::kHidden, t);
     ErrorCode e = 0;
+    {
+        auto r = fs.openFile(L"C:\\f.bin", FileAccess::Read, share::kRead,
+                             Disposition::OpenExisting, e);
+        ASSERT_TRUE(r);
+        char c = 0;
+        size_t got = 0;
+        ASSERT_EQ(r->read(&c, 1, got), err::kSuccess);
+        ASSERT_EQ(got, 1u);
+    }
+    EXPECT_EQ(fs.entry(L"C:\\f.bin")->accessed, FileTime{2});
+    EXPECT_EQ(fs.entry(L"C:\\f.bin")->modified, FileTime{3});
+
     auto f = fs.openFile(L"C:\\f.bin", FileAccess::ReadWrite, share::kNone,
                          Disposition::OpenExisting, e);
     ASSERT_TRUE(f);
@@ -99,6 +111,7 @@ TEST_F(MemoryVolume, FindDataCarriesStoredStampsAndWritesRestampTheModifiedTime)
     EXPECT_EQ(d.attributes, attr::kArchive | attr::kHidden);  // a write sets the archive bit
     EXPECT_EQ(d.created, FileTime{1});
     EXPECT_EQ(d.modified, clock.utcNow());
+    EXPECT_EQ(d.accessed, clock.utcNow());
     EXPECT_EQ(fs.entry(L"C:\\f.bin")->content[500], '\0');
 }
 
