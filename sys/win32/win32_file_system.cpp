@@ -82,12 +82,13 @@ public:
     // time. SetFileTime with 0xFFFFFFFF stops Windows from updating it
     // through this handle; Wine accepts that and changes nothing, but its
     // host file system moves the time on every read, so the time seen at open
-    // is also put back at close.
+    // (taken first, in case a file system mishandles the marker) is also put
+    // back at close.
     Win32File(win32::FileHandle h, bool keepAccessTime) : h_(std::move(h)) {
         if (!keepAccessTime) return;
+        keepsAccessed_ = GetFileTime(h_.get(), nullptr, &accessed_, nullptr) != FALSE;
         FILETIME noUpdates{0xFFFFFFFF, 0xFFFFFFFF};
         SetFileTime(h_.get(), nullptr, &noUpdates, nullptr);
-        keepsAccessed_ = GetFileTime(h_.get(), nullptr, &accessed_, nullptr) != FALSE;
     }
     ~Win32File() override {
         if (!keepsAccessed_) return;
