@@ -1,10 +1,6 @@
 #include "tests/unit/engine/camera_photo.h"
 
-// The fixtures' Entry and the in-memory volume's Entry share a namespace; in
-// one program they must not share a name.
-#define Entry PhotoFixtureEntry
 #include "tests/unit/photo/photo_fixtures.cpp"
-#undef Entry
 
 namespace korv::test {
 

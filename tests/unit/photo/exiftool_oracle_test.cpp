@@ -110,7 +110,7 @@ TEST_F(ExiftoolOracle, ReadsARewrittenBigEndianPhoto) {
               Short(0xA002, 4000, M), Short(0xA003, 3000, M), Undefined(0x927C, Bytes(64, 'n')),
               SLong(0xEA1D, 0, M)};
     t.interop = {Ascii(0x0001, "R98")};
-    t.gps = {Entry{0x0000, 1, 4, {2, 3, 0, 0}, {}}, Ascii(0x0001, "N")};
+    t.gps = {TagEntry{0x0000, 1, 4, {2, 3, 0, 0}, {}}, Ascii(0x0001, "N")};
     t.thumbnail = LargeThumbnail();
     const std::string packet = CompactXmpPacket("exif:DateTimeOriginal=\"1\" exif:PixelXDimension=\"4000\"");
     check(Jpeg({JfifSegment(), ExifSegment(t.build()), XmpSegment(packet), IccSegment()}), At(2016, 1, 2, 3, 4, 5),
@@ -132,7 +132,7 @@ TEST_F(ExiftoolOracle, ReadsPacketsThatGrowInPlaceOrMoveOutOfIfd0) {
 
     TiffBlock t;
     const std::string packet = XmpPacket({{"exif:DateTimeOriginal", "2015-08-13T12:34:56"}});
-    t.ifd0 = {Entry{0x02BC, 1, static_cast<uint32_t>(packet.size()), Bytes(packet.begin(), packet.end()), {}}};
+    t.ifd0 = {TagEntry{0x02BC, 1, static_cast<uint32_t>(packet.size()), Bytes(packet.begin(), packet.end()), {}}};
     t.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
     check(Jpeg({JfifSegment(), ExifSegment(t.build())}), At(2016, 1, 2, 3, 4, 5),
           {"[ExifIFD]       DateTimeOriginal                : 2016:01:02 03:04:05",

@@ -9,55 +9,55 @@
 
 namespace korv::test {
 
-Entry Ascii(uint16_t id, const std::string& text, bool withNull) {
-    Entry e{id, 2, 0, Bytes(text.begin(), text.end()), {}};
+TagEntry Ascii(uint16_t id, const std::string& text, bool withNull) {
+    TagEntry e{id, 2, 0, Bytes(text.begin(), text.end()), {}};
     if (withNull) e.data.push_back(0);
     e.count = static_cast<uint32_t>(e.data.size());
     return e;
 }
 
-Entry Short(uint16_t id, uint16_t v, ByteOrder o) {
-    Entry e{id, 3, 1, Bytes(2), {}};
+TagEntry Short(uint16_t id, uint16_t v, ByteOrder o) {
+    TagEntry e{id, 3, 1, Bytes(2), {}};
     PutU16(e.data.data(), v, o);
     return e;
 }
 
-Entry Long(uint16_t id, uint32_t v, ByteOrder o) {
-    Entry e{id, 4, 1, Bytes(4), {}};
+TagEntry Long(uint16_t id, uint32_t v, ByteOrder o) {
+    TagEntry e{id, 4, 1, Bytes(4), {}};
     PutU32(e.data.data(), v, o);
     return e;
 }
 
-Entry SLong(uint16_t id, int32_t v, ByteOrder o) {
-    Entry e = Long(id, static_cast<uint32_t>(v), o);
+TagEntry SLong(uint16_t id, int32_t v, ByteOrder o) {
+    TagEntry e = Long(id, static_cast<uint32_t>(v), o);
     e.type = 9;
     return e;
 }
 
-Entry Undefined(uint16_t id, const Bytes& data) {
-    return Entry{id, 7, static_cast<uint32_t>(data.size()), data, {}};
+TagEntry Undefined(uint16_t id, const Bytes& data) {
+    return TagEntry{id, 7, static_cast<uint32_t>(data.size()), data, {}};
 }
 
-Entry Raw(uint16_t id, uint16_t type, uint32_t count, uint32_t value) {
-    return Entry{id, type, count, {}, value};
+TagEntry Raw(uint16_t id, uint16_t type, uint32_t count, uint32_t value) {
+    return TagEntry{id, type, count, {}, value};
 }
 
 namespace {
 
-size_t dataSize(const std::vector<Entry>& es) {
+size_t dataSize(const std::vector<TagEntry>& es) {
     size_t n = 0;
     for (const auto& e : es)
         if (!e.rawValue && e.data.size() > 4) n += e.data.size();
     return n;
 }
 
-size_t ifdSize(const std::vector<Entry>& es) { return 2 + 12 * es.size() + 4 + dataSize(es); }
+size_t ifdSize(const std::vector<TagEntry>& es) { return 2 + 12 * es.size() + 4 + dataSize(es); }
 
-void sortEntries(std::vector<Entry>& es) {
-    std::stable_sort(es.begin(), es.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
+void sortEntries(std::vector<TagEntry>& es) {
+    std::stable_sort(es.begin(), es.end(), [](const TagEntry& a, const TagEntry& b) { return a.id < b.id; });
 }
 
-void writeIfd(Bytes& out, size_t at, const std::vector<Entry>& es, uint32_t next, ByteOrder o,
+void writeIfd(Bytes& out, size_t at, const std::vector<TagEntry>& es, uint32_t next, ByteOrder o,
               std::vector<std::pair<uint16_t, uint32_t>>* offsets) {
     size_t data = at + 2 + 12 * es.size() + 4;
     PutU16(&out[at], static_cast<uint16_t>(es.size()), o);
@@ -85,7 +85,7 @@ void writeIfd(Bytes& out, size_t at, const std::vector<Entry>& es, uint32_t next
 
 Bytes TiffBlock::build() const {
     const ByteOrder o = order;
-    std::vector<Entry> d0 = ifd0, dx = exif, di = interop, dg = gps, d1 = ifd1;
+    std::vector<TagEntry> d0 = ifd0, dx = exif, di = interop, dg = gps, d1 = ifd1;
     if (!di.empty()) dx.push_back(Long(0xA005, 0, o));
     if (!dx.empty()) d0.push_back(Long(0x8769, 0, o));
     if (!dg.empty()) d0.push_back(Long(0x8825, 0, o));
@@ -101,7 +101,7 @@ Bytes TiffBlock::build() const {
     const size_t atG = atI + (di.empty() ? 0 : ifdSize(di));
     const size_t at1 = atG + (dg.empty() ? 0 : ifdSize(dg));
     const size_t end = at1 + (d1.empty() ? 0 : ifdSize(d1) + thumbnail.size());
-    auto setPtr = [o](std::vector<Entry>& es, uint16_t id, size_t v) {
+    auto setPtr = [o](std::vector<TagEntry>& es, uint16_t id, size_t v) {
         for (auto& e : es)
             if (e.id == id && !e.rawValue) PutU32(e.data.data(), static_cast<uint32_t>(v), o);
     };

@@ -14,25 +14,25 @@ namespace korv::test {
 
 using Bytes = std::vector<uint8_t>;
 
-struct Entry {
+struct TagEntry {
     uint16_t id = 0, type = 0;
     uint32_t count = 0;
     Bytes data;                       // in the block's byte order
     std::optional<uint32_t> rawValue; // written as the value field, data ignored
 };
 
-Entry Ascii(uint16_t id, const std::string& text, bool withNull = true);
-Entry Short(uint16_t id, uint16_t v, ByteOrder o);
-Entry Long(uint16_t id, uint32_t v, ByteOrder o);
-Entry SLong(uint16_t id, int32_t v, ByteOrder o);
-Entry Undefined(uint16_t id, const Bytes& data);
-Entry Raw(uint16_t id, uint16_t type, uint32_t count, uint32_t value);
+TagEntry Ascii(uint16_t id, const std::string& text, bool withNull = true);
+TagEntry Short(uint16_t id, uint16_t v, ByteOrder o);
+TagEntry Long(uint16_t id, uint32_t v, ByteOrder o);
+TagEntry SLong(uint16_t id, int32_t v, ByteOrder o);
+TagEntry Undefined(uint16_t id, const Bytes& data);
+TagEntry Raw(uint16_t id, uint16_t type, uint32_t count, uint32_t value);
 
 // Lays out IFD0, Exif, Interoperability, GPS and IFD1 (+ thumbnail) one after
 // the other, each followed by its data, adding the pointer tags.
 struct TiffBlock {
     ByteOrder order = ByteOrder::Little;
-    std::vector<Entry> ifd0, exif, interop, gps, ifd1;
+    std::vector<TagEntry> ifd0, exif, interop, gps, ifd1;
     Bytes thumbnail;
     // Bytes left free between the Exif directory's data and what follows.
     size_t gapAfterExif = 0;

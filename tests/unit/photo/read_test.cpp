@@ -39,7 +39,7 @@ TEST_F(PhotoRead, TakesTheFirstValidDateTagWithItsSubSeconds) {
          [](TiffBlock& t) {
              t.ifd0 = {Ascii(0x0132, "2020:01:01 00:00:00")};
              t.exif = {Ascii(0x9003, "2015:02:30 12:00:00"),
-                       Entry{0x9004, 7, 20, Bytes(std::begin("2015:08:13 12:34:56"), std::end("2015:08:13 12:34:56")), {}}};
+                       TagEntry{0x9004, 7, 20, Bytes(std::begin("2015:08:13 12:34:56"), std::end("2015:08:13 12:34:56")), {}}};
          },
          true, true, Ms(At(2020, 1, 1))},
         {"separators other than ':' in the time are accepted",
@@ -182,7 +182,7 @@ TEST(TiffBlockReader, LoadsThumbnailAndXmpFromIfd0) {
     TiffBlock t;
     t.order = M;
     const std::string packet = XmpPacket({{"exif:DateTimeOriginal", "2015-08-13T12:34:56"}});
-    t.ifd0 = {Entry{0x02BC, 1, static_cast<uint32_t>(packet.size()), Bytes(packet.begin(), packet.end()), {}}};
+    t.ifd0 = {TagEntry{0x02BC, 1, static_cast<uint32_t>(packet.size()), Bytes(packet.begin(), packet.end()), {}}};
     t.thumbnail = TinyImage();
     TExifData d;
     const Bytes photo = Jpeg({ExifSegment(t.build())});

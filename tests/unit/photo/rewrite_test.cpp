@@ -34,7 +34,7 @@ TiffBlock NineteenByteDate(ByteOrder order) {
     t.ifd0 = {Ascii(0x010F, "Maker"), Ascii(0x0132, "2015:08:13 12:34:56")};
     t.exif = {Ascii(0x9003, "2015:08:13 12:34:56", false), Ascii(0x9291, "12"), Short(0xA001, 1, order)};
     t.interop = {Ascii(0x0001, "R98")};
-    t.gps = {Entry{0x0000, 1, 4, {2, 3, 0, 0}, {}}, Ascii(0x0001, "N")};
+    t.gps = {TagEntry{0x0000, 1, 4, {2, 3, 0, 0}, {}}, Ascii(0x0001, "N")};
     t.thumbnail = TinyImage();
     return t;
 }

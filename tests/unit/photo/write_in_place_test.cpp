@@ -153,7 +153,7 @@ TEST_F(PhotoWriteInPlace, AGrowingPacketMovesTheRestOfTheFileThroughANewFile) {
 TEST_F(PhotoWriteInPlace, APacketFromIfd0GetsASegmentAfterTheFirstNonApp1Segment) {
     TiffBlock t;
     const std::string packet = XmpPacket({{"exif:DateTimeOriginal", "2015-08-13T12:34:56"}});
-    t.ifd0 = {Entry{0x02BC, 1, static_cast<uint32_t>(packet.size()), Bytes(packet.begin(), packet.end()), {}}};
+    t.ifd0 = {TagEntry{0x02BC, 1, static_cast<uint32_t>(packet.size()), Bytes(packet.begin(), packet.end()), {}}};
     t.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
     const Bytes exif = ExifSegment(t.build());
     put(Jpeg({exif, IccSegment()}));

@@ -23,7 +23,7 @@ TiffBlock full(ByteOrder o, bool nul) {
               Ascii(0x9291, "12"), Ascii(0x9292, "5"), Short(0xA002, 4000, o), Undefined(0x927C, Bytes(24, 'n')),
               SLong(0xEA1D, 4, o), Undefined(0xEA1C, {0x1C, 0xEA, 0, 0, 0, 0})};
     t.interop = {Ascii(0x0001, "R98")};
-    t.gps = {Entry{0x0000, 1, 4, {2, 3, 0, 0}, {}}, Ascii(0x0001, "N")};
+    t.gps = {TagEntry{0x0000, 1, 4, {2, 3, 0, 0}, {}}, Ascii(0x0001, "N")};
     t.thumbnail = TinyImage();
     return t;
 }
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
          Jpeg({ExifSegment(full(ByteOrder::Big, false).build()),
                XmpSegment(CompactXmpPacket("exif:DateTimeOriginal=\"1\"")), IccSegment()}));
     TiffBlock fromIfd0;
-    fromIfd0.ifd0 = {Entry{0x02BC, 1, static_cast<uint32_t>(packet.size()), Bytes(packet.begin(), packet.end()), {}}};
+    fromIfd0.ifd0 = {TagEntry{0x02BC, 1, static_cast<uint32_t>(packet.size()), Bytes(packet.begin(), packet.end()), {}}};
     fromIfd0.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
     save(dir, "xmp_in_ifd0.jpg", Jpeg({ExifSegment(fromIfd0.build())}));
     save(dir, "no_metadata.jpg", TinyImage());
