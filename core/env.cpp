@@ -115,8 +115,8 @@ void TEnv::CurInitialize(const std::wstring& Name, const SnapshotServices& servi
             reading = PhotoDateReading{};
         }
         F_CurHasExif = reading.hasDate;
-        F_CurPhotoAccepted = reading.hasDate && reading.accepted && reading.value > MinDateValue &&
-                             reading.value < MaxDateValue;
+        F_CurPhotoAccepted =
+            reading.hasDate && reading.accepted && IsAcceptedPhotoDate(reading.value);
         if (F_CurPhotoAccepted) F_CurPhotoValue = reading.value;
     }
 }

@@ -21,6 +21,12 @@ TDateTime InitFixedDates(Clock& clock) {
 
 TDateTime StartTime() { return g_startTime; }
 
+bool IsAcceptedPhotoDate(TDateTime value) {
+    int64_t ms, min, max;
+    return DateTimeToMs(value, ms) && DateTimeToMs(MinDateValue, min) &&
+           DateTimeToMs(MaxDateValue, max) && ms > min && ms < max;
+}
+
 bool StartTimeIsFixed() { return g_fixed; }
 
 void SetStartTimeForTesting(TDateTime value) {

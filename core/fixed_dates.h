@@ -15,6 +15,11 @@ inline constexpr TDateTime MaxDateValue = 2958465.0 + 1439.0 / 1440.0;
 // 1980-01-01 00:00:00, the lower bound of new random and limit ranges.
 inline constexpr TDateTime DefaultRangeMin = 29221.0;
 
+// A photo date that the snapshot takes over: strictly after MinDateValue and
+// strictly before MaxDateValue, compared in time order (as doubles, values
+// before 1899-12-30 with a time of day would sort the wrong way).
+bool IsAcceptedPhotoDate(TDateTime value);
+
 // Fixes StartTime from clock.localNow() (milliseconds included). Only the
 // first call in a process takes effect; later calls return the fixed value.
 TDateTime InitFixedDates(Clock& clock);

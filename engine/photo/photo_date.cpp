@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "core/fixed_dates.h"
 #include "engine/photo/date_text.h"
 #include "engine/photo/exif_data.h"
 #include "engine/photo/exif_patcher.h"
@@ -9,11 +10,6 @@
 namespace korv {
 
 namespace {
-
-// The bounds of accepted dates (the shared MinDateValue and MaxDateValue):
-// 1601-01-01 00:00:00 and 9999-12-31 23:59:00.
-constexpr TDateTime kMinDateValue = -109205.0;
-constexpr TDateTime kMaxDateValue = 2958465.0 + 1439.0 / 1440.0;
 
 void setValidDates(TCustomExifData& data, TDateTime value) {
     for (DateTag t : kDateTagsInReadOrder) {
@@ -33,7 +29,7 @@ PhotoDateResult ReadPhotoDate(FileSystem& fs, const std::wstring& path) {
             TDateTime v;
             if (!data.getDate(t, v)) continue;
             r.hasDate = true;
-            if (v > kMinDateValue && v < kMaxDateValue) {
+            if (IsAcceptedPhotoDate(v)) {
                 r.accepted = true;
                 r.value = v;
             }

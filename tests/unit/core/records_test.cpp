@@ -31,6 +31,23 @@ TEST(FixedDates, BoundsAreTheDocumentedMoments) {
     EXPECT_DOUBLE_EQ(DefaultRangeMin, At(1980, 1, 1));
 }
 
+TEST(FixedDates, AcceptedPhotoDatesLieStrictlyInsideTheBoundsInTimeOrder) {
+    const struct {
+        TDateTime value;
+        bool accepted;
+    } cases[] = {
+        {At(1601, 1, 1), false},
+        // Later than the lower bound although smaller as a double.
+        {At(1601, 1, 1, 6, 0, 0), true},
+        {At(1899, 12, 29, 23, 59, 59), true},
+        {At(2015, 8, 13, 12, 34, 56), true},
+        {At(9999, 12, 31, 23, 58, 59), true},
+        {At(9999, 12, 31, 23, 59, 0), false},
+        {At(9999, 12, 31, 23, 59, 30), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsAcceptedPhotoDate(c.value), c.accepted) << c.value;
+}
+
 TEST(FixedDates, StartTimeIsTakenOnceWithMilliseconds) {
     // Runs first in this program only by chance; the hook below makes the
     // other tests independent of it, so test the once-only rule directly.
