@@ -179,53 +179,17 @@ void TProcess::ProcessFile(const std::wstring& path) {
     if (photoKnown)
         env_.F_LogPhotoDT_O = FormatLogDateTime(services_.format, env_.F_CurPhotoValue);
 
-    ItemChanges changes;
-    changes.isFile = true;
-    changes.diskPath = env_.F_CurName;
-    const bool rename = IsFileNameCase(fi_.F_NameList);
-    if (rename) {
-        changes.casePath = FileNameInCase(env_.F_CurName, fi_.F_NameList);
-        env_.F_CurName = changes.casePath;
-    }
-
-    const StampValues current{env_.F_CurCreatedValue, env_.F_CurModifiedValue,
-                              env_.F_CurAccessedValue, env_.F_CurPhotoValue};
-    const auto stamps = ComputeStamps(StampOptionsOf(fi_), current, photoKnown, services_.random);
-
-    bool success = false;
-    if (!stamps) {
-        lastFailure_ = L"a new time stamp lies outside the calendar";
-    } else {
-        changes.stamps = *stamps;
-        changes.ntfs = IsNTFSVolume(services_.fs, DrivePart(env_.F_CurName));
-        changes.currentWord = env_.F_CurAttributes;
-        changes.newWord = NewAttributeWord(env_.F_CurAttributes, AttributeOptionsOf(fi_), changes.ntfs);
-        changes.compress = fi_.F_Compress;
-        changes.writeTimes = fi_.F_DateTime;
-        changes.writePhoto = photoKnown && stamps->photo != env_.F_CurPhotoValue;
-        if (env_.F_RunSimulate) {
-            success = true;
-        } else {
-            const WriteResult written =
-                WriteItemChanges(services_.fs, services_.tz, services_.photoWriter, changes);
-            success = written.success;
-            if (!success) lastFailure_ = env_.F_LogName + L": " + written.reason;
-        }
-    }
-
-    env_.F_LogSuccess = success;
-    if (success) {
+    ItemPlan plan;
+    plan.isFile = true;
+    plan.casePath = IsFileNameCase(fi_.F_NameList) ? FileNameInCase(env_.F_CurName, fi_.F_NameList)
+                                                   : std::wstring();
+    plan.stampOptions = StampOptionsOf(fi_);
+    plan.attributeOptions = AttributeOptionsOf(fi_);
+    plan.photoKnown = photoKnown;
+    if (ApplyItem(plan))
         ++env_.F_RunFISuccess;
-        env_.F_LogAttributes_N = AttributesToText(changes.newWord);
-        if (rename) env_.F_LogCase_N = NamePart(changes.casePath);
-        if (photoKnown)
-            env_.F_LogPhotoDT_N = FormatLogDateTime(services_.format, stamps->photo);
-        env_.F_LogCreatedDT_N = FormatLogDateTime(services_.format, stamps->created);
-        env_.F_LogModifiedDT_N = FormatLogDateTime(services_.format, stamps->modified);
-        env_.F_LogAccessedDT_N = FormatLogDateTime(services_.format, stamps->accessed);
-    } else {
+    else
         ++env_.F_RunFIFailed;
-    }
     Log(1);
 }
 
@@ -243,18 +207,32 @@ void TProcess::ProcessFolder(const std::wstring& path) {
     env_.CurInitialize(path, Snapshot());
     FillLogBefore();
 
+    ItemPlan plan;
+    plan.isFile = false;
+    plan.casePath = IsFolderNameCase(fo_.F_NameList) ? FolderPathInCase(env_.F_CurName, fo_.F_NameList)
+                                                     : std::wstring();
+    plan.stampOptions = StampOptionsOf(fo_);
+    plan.attributeOptions = AttributeOptionsOf(fo_);
+    if (ApplyItem(plan))
+        ++env_.F_RunFOSuccess;
+    else
+        ++env_.F_RunFOFailed;
+    Log(1);
+}
+
+bool TProcess::ApplyItem(const ItemPlan& plan) {
     ItemChanges changes;
-    changes.isFile = false;
+    changes.isFile = plan.isFile;
     changes.diskPath = env_.F_CurName;
-    const bool rename = IsFolderNameCase(fo_.F_NameList);
+    const bool rename = !plan.casePath.empty();
     if (rename) {
-        changes.casePath = FolderPathInCase(env_.F_CurName, fo_.F_NameList);
+        changes.casePath = plan.casePath;
         env_.F_CurName = changes.casePath;
     }
 
     const StampValues current{env_.F_CurCreatedValue, env_.F_CurModifiedValue,
                               env_.F_CurAccessedValue, env_.F_CurPhotoValue};
-    const auto stamps = ComputeStamps(StampOptionsOf(fo_), current, false, services_.random);
+    const auto stamps = ComputeStamps(plan.stampOptions, current, plan.photoKnown, services_.random);
 
     bool success = false;
     if (!stamps) {
@@ -263,14 +241,16 @@ void TProcess::ProcessFolder(const std::wstring& path) {
         changes.stamps = *stamps;
         changes.ntfs = IsNTFSVolume(services_.fs, DrivePart(env_.F_CurName));
         changes.currentWord = env_.F_CurAttributes;
-        changes.newWord = NewAttributeWord(env_.F_CurAttributes, AttributeOptionsOf(fo_), changes.ntfs);
-        changes.compress = fo_.F_Compress;
-        changes.writeTimes = fo_.F_DateTime;
+        changes.newWord = NewAttributeWord(env_.F_CurAttributes, plan.attributeOptions, changes.ntfs);
+        changes.compress = plan.attributeOptions.compress;
+        changes.writeTimes = plan.stampOptions.dateTime;
+        changes.writePhoto = plan.photoKnown && stamps->photo != env_.F_CurPhotoValue;
         if (env_.F_RunSimulate) {
             success = true;
         } else {
             const WriteResult written =
-                WriteItemChanges(services_.fs, services_.tz, nullptr, changes);
+                WriteItemChanges(services_.fs, services_.tz,
+                                 plan.isFile ? services_.photoWriter : nullptr, changes);
             success = written.success;
             if (!success) lastFailure_ = env_.F_LogName + L": " + written.reason;
         }
@@ -278,16 +258,16 @@ void TProcess::ProcessFolder(const std::wstring& path) {
 
     env_.F_LogSuccess = success;
     if (success) {
-        ++env_.F_RunFOSuccess;
         env_.F_LogAttributes_N = AttributesToText(changes.newWord);
-        if (rename) env_.F_LogCase_N = changes.casePath;
+        // A file logs its new name, a folder its whole new path.
+        if (rename) env_.F_LogCase_N = plan.isFile ? NamePart(changes.casePath) : changes.casePath;
+        if (plan.photoKnown)
+            env_.F_LogPhotoDT_N = FormatLogDateTime(services_.format, stamps->photo);
         env_.F_LogCreatedDT_N = FormatLogDateTime(services_.format, stamps->created);
         env_.F_LogModifiedDT_N = FormatLogDateTime(services_.format, stamps->modified);
         env_.F_LogAccessedDT_N = FormatLogDateTime(services_.format, stamps->accessed);
-    } else {
-        ++env_.F_RunFOFailed;
     }
-    Log(1);
+    return success;
 }
 
 }  // namespace korv

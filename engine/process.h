@@ -11,8 +11,10 @@
 
 #include "core/env.h"
 #include "core/options.h"
+#include "engine/attributes.h"
 #include "engine/filters.h"
 #include "engine/photo_date_writer.h"
+#include "engine/stamp_computation.h"
 #include "sys/clock.h"
 #include "sys/date_format.h"
 #include "sys/file_system.h"
@@ -67,6 +69,15 @@ private:
         bool resolved = false;
     };
 
+    // What sets a file apart from a folder in the shared part of processing.
+    struct ItemPlan {
+        bool isFile = true;
+        std::wstring casePath;  // the name in its new case; empty: no rename
+        StampOptions stampOptions;
+        AttributeOptions attributeOptions;
+        bool photoKnown = false;
+    };
+
     void ProcessTree(const std::wstring& folder);
     void ProcessFile(const std::wstring& path);
     void ProcessFolder(const std::wstring& path);
@@ -80,6 +91,9 @@ private:
     void Log(int state);
     FilterFacts CurrentFacts() const;
     void FillLogBefore();
+    // Computes and (unless simulating) writes the current item's changes and
+    // fills the log's "after" fields; true on success.
+    bool ApplyItem(const ItemPlan& plan);
     SnapshotServices Snapshot() const { return {services_.fs, services_.tz, services_.photoSource}; }
 
     const TFI& fi_;
