@@ -220,6 +220,13 @@ void TProcess::ProcessFolder(const std::wstring& path) {
     Log(1);
 }
 
+bool TProcess::OnNTFSVolume(const std::wstring& path) {
+    const std::wstring drive = DrivePart(path);
+    const auto known = ntfsByDrive_.find(drive);
+    if (known != ntfsByDrive_.end()) return known->second;
+    return ntfsByDrive_[drive] = IsNTFSVolume(services_.fs, drive);
+}
+
 bool TProcess::ApplyItem(const ItemPlan& plan) {
     ItemChanges changes;
     changes.isFile = plan.isFile;
@@ -239,7 +246,7 @@ bool TProcess::ApplyItem(const ItemPlan& plan) {
         lastFailure_ = L"a new time stamp lies outside the calendar";
     } else {
         changes.stamps = *stamps;
-        changes.ntfs = IsNTFSVolume(services_.fs, DrivePart(env_.F_CurName));
+        changes.ntfs = OnNTFSVolume(env_.F_CurName);
         changes.currentWord = env_.F_CurAttributes;
         changes.newWord = NewAttributeWord(env_.F_CurAttributes, plan.attributeOptions, changes.ntfs);
         changes.compress = plan.attributeOptions.compress;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,8 @@ private:
     // Computes and (unless simulating) writes the current item's changes and
     // fills the log's "after" fields; true on success.
     bool ApplyItem(const ItemPlan& plan);
+    // The volume test, asked once per drive in a run rather than per item.
+    bool OnNTFSVolume(const std::wstring& path);
     SnapshotServices Snapshot() const { return {services_.fs, services_.tz, services_.photoSource}; }
 
     const TFI& fi_;
@@ -106,6 +109,7 @@ private:
     FolderExceptionList folderExceptions_;
     std::vector<Frame> walk_;  // the folders the walk is inside, outermost first
     std::wstring lastFailure_;
+    std::map<std::wstring, bool> ntfsByDrive_;
 };
 
 }  // namespace korv
