@@ -32,9 +32,13 @@ win: deps $(WIN)/build.ninja
 test-native: native
 	cd $(NATIVE) && ctest --output-on-failure -j $(JOBS)
 
+# A test program that fails is run once more: under Wine a process start can
+# fail on its own, before the program runs (seen once, with no output). CTest
+# still names every failure in its output.
 test-win: win
 	tools/wine-prefix.sh $(WIN)
-	cd $(WIN) && ctest --output-on-failure -j $(JOBS)
+	cd $(WIN) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:2; \
+	  status=$$?; WINEPREFIX=$(CURDIR)/$(WIN)/wineprefix wineserver -k; exit $$status
 
 test: test-native test-win
 

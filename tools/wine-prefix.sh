@@ -15,4 +15,8 @@ if [ ! -f "$WINEPREFIX/.korv-ready" ]; then
   wineserver -w
   touch "$WINEPREFIX/.korv-ready"
 fi
+# One wineserver for the whole test run: left to itself it exits a few seconds
+# after its last client and the next test would race its shutdown.
+# `make test` stops it with `wineserver -k` when CTest is done.
+wineserver -p </dev/null >/dev/null 2>&1 || true
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
