@@ -1,7 +1,8 @@
 // Times one engine run over 20,000 files (20 folders of 1,000) and, in the
 // same process, a minimal loop that makes the same system calls per file:
-// the walk's FindFirstFileW/FindNextFileW, two snapshot look-ups, the volume
-// query, CreateFileW, SetFileTime, CloseHandle and SetFileAttributesW. The
+// the walk's FindFirstFileW/FindNextFileW, two snapshot look-ups, CreateFileW,
+// SetFileTime, CloseHandle and SetFileAttributesW, and the volume query once
+// per run (the engine asks it once per drive). The
 // ratio is the engine's own cost on top of the calls it cannot avoid.
 #include <windows.h>
 
@@ -58,7 +59,7 @@ void RemoveTree(const std::wstring& root) {
 }
 
 // What the engine does per file, with nothing around it.
-void SameCallsLoop(const std::wstring& folder, FILETIME shift) {
+void SameCallsLoop(const std::wstring& folder, FILETIME shift, bool& volumeKnown) {
     WIN32_FIND_DATAW fd;
     HANDLE search = FindFirstFileW((folder + L"\\*.*").c_str(), &fd);
     if (search == INVALID_HANDLE_VALUE) return;
@@ -72,13 +73,16 @@ void SameCallsLoop(const std::wstring& folder, FILETIME shift) {
             if (h != INVALID_HANDLE_VALUE) FindClose(h);
         }
         if (one.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            SameCallsLoop(path, shift);
+            SameCallsLoop(path, shift, volumeKnown);
             continue;
         }
-        wchar_t volume[MAX_PATH + 1], fsName[MAX_PATH + 1];
-        DWORD serial, maxLen, flags;
-        GetVolumeInformationW((path.substr(0, 2) + L"\\").c_str(), volume, MAX_PATH + 1, &serial,
-                              &maxLen, &flags, fsName, MAX_PATH + 1);
+        if (!volumeKnown) {
+            wchar_t volume[MAX_PATH + 1], fsName[MAX_PATH + 1];
+            DWORD serial, maxLen, flags;
+            GetVolumeInformationW((path.substr(0, 2) + L"\\").c_str(), volume, MAX_PATH + 1,
+                                  &serial, &maxLen, &flags, fsName, MAX_PATH + 1);
+            volumeKnown = true;
+        }
         HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                FILE_FLAG_BACKUP_SEMANTICS | FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE) {
@@ -120,7 +124,8 @@ int wmain() {
     uint32_t processed = 0, failed = 0;
     for (int round = 0; round < 2; ++round) {
         auto start = std::chrono::steady_clock::now();
-        SameCallsLoop(root, shift);
+        bool volumeKnown = false;
+        SameCallsLoop(root, shift, volumeKnown);
         reference += Seconds(start);
 
         TEnv env;
