@@ -14,4 +14,6 @@ echo "Installing:$missing"
 if [ "$(id -u)" -ne 0 ]; then sudo=sudo; else sudo=; fi
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -q </dev/null
-$sudo apt-get install -y -q --no-install-recommends $missing </dev/null
+# With recommended packages: Wine's fonts and X extensions come that way, and
+# the windows' text and the screenshots need them.
+$sudo apt-get install -y -q $missing </dev/null
