@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "sys/win32/win32_types.h"
+
 namespace korv::ui {
 
 namespace {
@@ -26,28 +28,12 @@ void notifyParent(HWND control, WORD code) {
 bool toSystemTime(TDateTime value, SYSTEMTIME& out) {
     SystemTime st;
     if (!DecodeDateTime(value, st) || st.year < 1601) return false;
-    out.wYear = static_cast<WORD>(st.year);
-    out.wMonth = static_cast<WORD>(st.month);
-    out.wDayOfWeek = static_cast<WORD>(st.dayOfWeek);
-    out.wDay = static_cast<WORD>(st.day);
-    out.wHour = static_cast<WORD>(st.hour);
-    out.wMinute = static_cast<WORD>(st.minute);
-    out.wSecond = static_cast<WORD>(st.second);
-    out.wMilliseconds = static_cast<WORD>(st.milliseconds);
+    out = win32::toSYSTEMTIME(st);
     return true;
 }
 
 bool fromSystemTime(const SYSTEMTIME& in, TDateTime& out) {
-    SystemTime st;
-    st.year = in.wYear;
-    st.month = in.wMonth;
-    st.dayOfWeek = in.wDayOfWeek;
-    st.day = in.wDay;
-    st.hour = in.wHour;
-    st.minute = in.wMinute;
-    st.second = in.wSecond;
-    st.milliseconds = in.wMilliseconds;
-    return SystemTimeToDateTime(st, out);
+    return SystemTimeToDateTime(win32::fromSYSTEMTIME(in), out);
 }
 
 HMODULE loadRichEdit() {

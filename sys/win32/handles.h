@@ -57,4 +57,21 @@ using FileHandle = UniqueHandle<FileHandleTraits>;  // CreateFileW
 using FindHandle = UniqueHandle<FindHandleTraits>;  // FindFirstFileW
 using KeyHandle = UniqueHandle<KeyHandleTraits>;    // RegOpenKeyExW / RegCreateKeyExW
 
+// Owner of one COM interface pointer; Release on destruction.
+template <typename T>
+class Com {
+public:
+    Com() = default;
+    ~Com() { if (p_) p_->Release(); }
+    Com(const Com&) = delete;
+    Com& operator=(const Com&) = delete;
+    T* operator->() const { return p_; }
+    T* get() const { return p_; }
+    T** put() { return &p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+
+private:
+    T* p_ = nullptr;
+};
+
 }  // namespace korv::win32

@@ -6,25 +6,12 @@
 #include <wincodec.h>
 
 #include "sys/thumbnail_scaler.h"
+#include "sys/win32/handles.h"
 
 namespace korv {
 namespace {
 
-template <typename T>
-class Com {
-public:
-    Com() = default;
-    ~Com() { if (p_) p_->Release(); }
-    Com(const Com&) = delete;
-    Com& operator=(const Com&) = delete;
-    T* operator->() const { return p_; }
-    T* get() const { return p_; }
-    T** put() { return &p_; }
-    explicit operator bool() const { return p_ != nullptr; }
-
-private:
-    T* p_ = nullptr;
-};
+using win32::Com;
 
 // COM for the calling thread, for as long as the scaler works.
 class ComScope {
