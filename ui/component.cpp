@@ -3,7 +3,7 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
-#include "ui/controls.h"
+#include "sys/win32/guarded.h"
 #include "ui/form.h"
 
 namespace korv::ui {
@@ -16,9 +16,11 @@ constexpr wchar_t kPanelClass[] = L"KorvPanel";
 int nextControlId = 1000;
 
 LRESULT CALLBACK panelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    LRESULT result = 0;
-    if (Container::reflect(message, wParam, lParam, result)) return result;
-    return DefWindowProcW(window, message, wParam, lParam);
+    return win32::Guarded(window, [&] {
+        LRESULT result = 0;
+        if (Container::reflect(message, wParam, lParam, result)) return result;
+        return DefWindowProcW(window, message, wParam, lParam);
+    });
 }
 
 void registerPanelClass() {
@@ -136,10 +138,8 @@ bool Container::reflect(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& res
         return false;
     }
     case WM_CONTEXTMENU:
-        if (auto* picker = dynamic_cast<DateTimePicker*>(fromHwnd(reinterpret_cast<HWND>(wParam)))) {
-            if (picker->onContextMenu) {
-                POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-                picker->onContextMenu(at);
+        if (Component* c = fromHwnd(reinterpret_cast<HWND>(wParam))) {
+            if (c->contextMenu(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) {
                 result = 0;
                 return true;
             }

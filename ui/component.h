@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "lang/form_translation.h"
+
 namespace korv::ui {
 
 class Form;
@@ -57,6 +59,25 @@ public:
     virtual LRESULT onNotify(NMHDR* header) {
         (void)header;
         return 0;
+    }
+    // A right click or the menu key over the control (screen coordinates;
+    // -1,-1 from the keyboard). True when the control showed its own menu.
+    virtual bool contextMenu(POINT screen) {
+        (void)screen;
+        return false;
+    }
+    // True while the control needs Esc itself (an open drop-down list), so
+    // that the form's key preview leaves it alone.
+    virtual bool takesEscape() const { return false; }
+
+    // Translation: the kind of entries beyond caption and hint that the
+    // language file can replace (lines, items, column titles), how many
+    // exist now, and how one of them is replaced.
+    virtual ComponentKind textKind() const { return ComponentKind::Other; }
+    virtual size_t textEntryCount() const { return 0; }
+    virtual void setTextEntry(size_t index, const std::wstring& text) {
+        (void)index;
+        (void)text;
     }
 
 protected:

@@ -1,10 +1,13 @@
 #include "ui/controls.h"
 
 #include <richedit.h>
+#include <shellapi.h>
 #include <windowsx.h>
 
 #include <algorithm>
+#include <climits>
 
+#include "sys/win32/guarded.h"
 #include "sys/win32/win32_types.h"
 
 namespace korv::ui {
@@ -258,6 +261,10 @@ void ComboList::onCommand(WORD code) {
     if (code == CBN_SELCHANGE && onChange) onChange();
 }
 
+bool ComboList::takesEscape() const {
+    return hwnd_ && SendMessageW(hwnd_, CB_GETDROPPEDSTATE, 0, 0) != 0;
+}
+
 // --- DateTimePicker --------------------------------------------------------
 
 DateTimePicker::DateTimePicker(Form& form, std::wstring name, Container& parent, const Params& p)
@@ -313,6 +320,12 @@ LRESULT DateTimePicker::onNotify(NMHDR* header) {
     }
     if (onChange) onChange();
     return 0;
+}
+
+bool DateTimePicker::contextMenu(POINT screen) {
+    if (!onContextMenu) return false;
+    onContextMenu(screen);
+    return true;
 }
 
 // --- TabControl and TabPage --------------------------------------------------
@@ -435,9 +448,14 @@ LRESULT TabControl::onNotify(NMHDR* header) {
 // --- ListView --------------------------------------------------------------
 
 ListView::ListView(Form& form, std::wstring name, Container& parent, const Params& p)
-    : Component(form, std::move(name)) {
+    : Component(form, std::move(name)),
+      editLabels_(p.editLabels),
+      multiSelect_(p.multiSelect),
+      virtual_(p.virtualRows) {
     createChild(parent, WC_LISTVIEWW, L"",
-                LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | WS_TABSTOP | visibleStyle(p.visible),
+                LVS_REPORT | LVS_SHOWSELALWAYS | (p.multiSelect ? 0 : LVS_SINGLESEL) |
+                    (p.editLabels ? LVS_EDITLABELS : 0) | (p.virtualRows ? LVS_OWNERDATA : 0) |
+                    WS_TABSTOP | visibleStyle(p.visible),
                 WS_EX_CLIENTEDGE, p.bounds);
     if (!hwnd_) return;
     SendMessageW(hwnd_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
@@ -451,6 +469,67 @@ ListView::ListView(Form& form, std::wstring name, Container& parent, const Param
         column.iSubItem = static_cast<int>(i);
         SendMessageW(hwnd_, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
     }
+    // The keys and the drop arrive at the list's own window, not its parent.
+    SetWindowSubclass(hwnd_, subclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    if (p.acceptFiles) DragAcceptFiles(hwnd_, TRUE);
+}
+
+LRESULT CALLBACK ListView::subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                        UINT_PTR, DWORD_PTR data) {
+    return win32::Guarded(window, [&]() -> LRESULT {
+        auto* self = reinterpret_cast<ListView*>(data);
+        switch (message) {
+        case WM_KEYDOWN:
+            if (self->onKeyDown(wParam)) return 0;
+            break;
+        case WM_DROPFILES:
+            self->onDropFiles(reinterpret_cast<HDROP>(wParam));
+            return 0;
+        case WM_NCDESTROY:
+            RemoveWindowSubclass(window, subclassProc, 1);
+            break;
+        default:
+            break;
+        }
+        return DefSubclassProc(window, message, wParam, lParam);
+    });
+}
+
+bool ListView::onKeyDown(WPARAM key) {
+    const bool control = GetKeyState(VK_CONTROL) < 0;
+    switch (key) {
+    case VK_INSERT:
+        if (!onInsert) return false;
+        onInsert();
+        return true;
+    case VK_DELETE:
+        if (!onDelete) return false;
+        onDelete();
+        return true;
+    case VK_F2:
+        return editLabel(focusedRow());
+    case 'A':
+        if (!control || !multiSelect_) return false;
+        selectAll();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ListView::onDropFiles(HANDLE dropHandle) {
+    auto drop = static_cast<HDROP>(dropHandle);
+    std::vector<std::wstring> paths;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+        std::wstring path(static_cast<size_t>(length) + 1, L'\0');
+        DragQueryFileW(drop, i, path.data(), length + 1);
+        path.resize(length);
+        paths.push_back(std::move(path));
+    }
+    DragFinish(drop);
+    if (onFilesDropped && !paths.empty()) onFilesDropped(paths);
 }
 
 int ListView::columnCount() const {
@@ -492,7 +571,7 @@ void ListView::rescale() {
 }
 
 void ListView::addRow(const std::vector<std::wstring>& cells) {
-    if (cells.empty()) return;
+    if (cells.empty() || virtual_) return;
     std::wstring first = cells[0];
     LVITEMW item{};
     item.mask = LVIF_TEXT;
@@ -513,6 +592,10 @@ int ListView::rowCount() const {
 }
 
 std::wstring ListView::cell(int row, int column) const {
+    if (virtual_) {
+        if (!cells_ || row < 0 || row >= rowCount()) return {};
+        return cells_(static_cast<size_t>(row), column);
+    }
     // Paths may be long: grow the buffer until the text fits.
     for (size_t size = 512;; size *= 4) {
         std::wstring buffer(size, L'\0');
@@ -528,13 +611,109 @@ std::wstring ListView::cell(int row, int column) const {
     }
 }
 
-void ListView::clear() { SendMessageW(hwnd_, LVM_DELETEALLITEMS, 0, 0); }
+void ListView::clear() {
+    if (virtual_) {
+        setVirtualRows(0, cells_);
+        return;
+    }
+    SendMessageW(hwnd_, LVM_DELETEALLITEMS, 0, 0);
+}
 
 void ListView::beginUpdate() { SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0); }
 
 void ListView::endUpdate() {
     SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void ListView::setVirtualRows(size_t rows, CellText cells) {
+    if (!virtual_) return;
+    cells_ = std::move(cells);
+    // The control counts rows in an int.
+    const WPARAM count = static_cast<WPARAM>(std::min<size_t>(rows, INT_MAX));
+    SendMessageW(hwnd_, LVM_SETITEMCOUNT, count, LVSICF_NOSCROLL);
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+std::vector<int> ListView::selectedRows() const {
+    std::vector<int> rows;
+    for (int row = -1;;) {
+        row = static_cast<int>(SendMessageW(hwnd_, LVM_GETNEXTITEM, static_cast<WPARAM>(row), LVNI_SELECTED));
+        if (row < 0) return rows;
+        rows.push_back(row);
+    }
+}
+
+void ListView::setSelected(int row, bool on) {
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED;
+    item.state = on ? LVIS_SELECTED : 0;
+    SendMessageW(hwnd_, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+void ListView::selectAll() {
+    if (multiSelect_) setSelected(-1, true);  // -1: every row
+}
+
+int ListView::focusedRow() const {
+    return static_cast<int>(SendMessageW(hwnd_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+}
+
+void ListView::setFocusedRow(int row) {
+    LVITEMW item{};
+    item.stateMask = LVIS_FOCUSED;
+    item.state = LVIS_FOCUSED;
+    SendMessageW(hwnd_, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+bool ListView::editLabel(int row) {
+    if (!editLabels_ || row < 0 || row >= rowCount()) return false;
+    // The list edits only while it has the focus.
+    SetFocus(hwnd_);
+    return SendMessageW(hwnd_, LVM_EDITLABELW, static_cast<WPARAM>(row), 0) != 0;
+}
+
+LRESULT ListView::onNotify(NMHDR* header) {
+    switch (header->code) {
+    case LVN_GETDISPINFOW: {
+        auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
+        LVITEMW& item = info->item;
+        if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return 0;
+        cellBuffer_ = cells_ && item.iItem >= 0 ? cells_(static_cast<size_t>(item.iItem), item.iSubItem)
+                                                : std::wstring();
+        const size_t n = std::min(cellBuffer_.size(), static_cast<size_t>(item.cchTextMax - 1));
+        std::copy_n(cellBuffer_.data(), n, item.pszText);
+        item.pszText[n] = L'\0';
+        return 0;
+    }
+    case LVN_BEGINLABELEDITW:
+        return editLabels_ ? FALSE : TRUE;  // TRUE refuses
+    case LVN_ENDLABELEDITW: {
+        auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
+        if (!info->item.pszText) return FALSE;  // cancelled
+        bool keep = onLabelEdited ? onLabelEdited(info->item.iItem, info->item.pszText) : true;
+        if (keep && virtual_) SendMessageW(hwnd_, LVM_REDRAWITEMS, info->item.iItem, info->item.iItem);
+        return keep ? TRUE : FALSE;
+    }
+    default:
+        return 0;
+    }
+}
+
+bool ListView::contextMenu(POINT screen) {
+    if (!onContextMenu) return false;
+    if (screen.x == -1 && screen.y == -1) {
+        // From the keyboard: below the focused row, or the list's corner.
+        RECT r{};
+        r.left = LVIR_BOUNDS;
+        int row = focusedRow();
+        if (row < 0 || !SendMessageW(hwnd_, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r)))
+            r = RECT{0, 0, 0, 0};
+        screen = POINT{r.left, r.bottom};
+        ClientToScreen(hwnd_, &screen);
+    }
+    onContextMenu(screen);
+    return true;
 }
 
 // --- RichEdit --------------------------------------------------------------
@@ -688,6 +867,10 @@ void Splitter::setColor(COLORREF c) {
 }
 
 LRESULT CALLBACK Splitter::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return win32::Guarded(window, [&] { return handle(window, message, wParam, lParam); });
+}
+
+LRESULT Splitter::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<Splitter*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!self) return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {

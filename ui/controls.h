@@ -150,6 +150,12 @@ public:
     bool choose(int code);
     std::function<void()> onChange;
     void onCommand(WORD code) override;
+    bool takesEscape() const override;
+    ComponentKind textKind() const override { return ComponentKind::DropDown; }
+    size_t textEntryCount() const override { return static_cast<size_t>(count()); }
+    void setTextEntry(size_t index, const std::wstring& text) override {
+        setItemText(static_cast<int>(index), text);
+    }
 
 private:
     int dropDownCount_;
@@ -183,6 +189,7 @@ public:
     // Right click (the date/time menu), in screen coordinates.
     std::function<void(POINT)> onContextMenu;
     LRESULT onNotify(NMHDR* header) override;
+    bool contextMenu(POINT screen) override;
 
 private:
     void apply();
@@ -247,7 +254,10 @@ private:
     TabPage* active_ = nullptr;
 };
 
-// List view in report style.
+// List view in report style. Rows are either stored in the control or, in
+// virtual mode (LVS_OWNERDATA), only counted there: the list asks for the
+// cells it shows through a callback over a model of the caller's, so a
+// list of any length costs no memory per row.
 class ListView : public Component {
 public:
     struct Column {
@@ -258,7 +268,14 @@ public:
         Bounds bounds;
         std::vector<Column> columns;
         bool visible = true;
+        bool multiSelect = false;  // several rows selected at once, Ctrl+A selects all
+        bool editLabels = false;   // F2 or editLabel() edits the first cell in place
+        bool acceptFiles = false;  // a drop target for files from Explorer
+        bool virtualRows = false;  // rows come from setVirtualRows' callback
     };
+    // The text of one cell of a virtual list.
+    using CellText = std::function<std::wstring(size_t row, int column)>;
+
     ListView(Form& form, std::wstring name, Container& parent, const Params& p);
     bool hasCaption() const override { return false; }
 
@@ -276,8 +293,52 @@ public:
     void beginUpdate();
     void endUpdate();
 
+    // Virtual mode: the list now has `rows` rows whose cells `cells` gives.
+    // Call again whenever the model's row count changes.
+    void setVirtualRows(size_t rows, CellText cells);
+    bool isVirtual() const { return virtual_; }
+
+    std::vector<int> selectedRows() const;
+    void setSelected(int row, bool on);
+    void selectAll();
+    int focusedRow() const;  // -1 when none
+    void setFocusedRow(int row);
+
+    // Starts editing the first cell of `row` in place; false when the list
+    // does not edit labels or the row does not exist.
+    bool editLabel(int row);
+    // The edit ended with a new text; true keeps it (a stored row takes the
+    // text, a virtual row shows what the model now says).
+    std::function<bool(int row, const std::wstring& text)> onLabelEdited;
+
+    // Keyboard commands, only while the list has the focus: Ins, Del (F2
+    // and Ctrl+A are handled by the list itself).
+    std::function<void()> onInsert;
+    std::function<void()> onDelete;
+    // Right click or the menu key; the point is where a menu belongs.
+    std::function<void(POINT screen)> onContextMenu;
+    // Files dropped from Explorer, in the order of the drop.
+    std::function<void(const std::vector<std::wstring>& paths)> onFilesDropped;
+
+    LRESULT onNotify(NMHDR* header) override;
+    bool contextMenu(POINT screen) override;
+    ComponentKind textKind() const override { return ComponentKind::ReportList; }
+    size_t textEntryCount() const override { return static_cast<size_t>(columnCount()); }
+    void setTextEntry(size_t index, const std::wstring& text) override {
+        setColumnCaption(static_cast<int>(index), text);
+    }
+
 private:
+    static LRESULT CALLBACK subclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    bool onKeyDown(WPARAM key);
+    void onDropFiles(HANDLE drop);  // an HDROP
+
     std::vector<int> widths_;  // design pixels
+    bool editLabels_ = false;
+    bool multiSelect_ = false;
+    bool virtual_ = false;
+    CellText cells_;
+    std::wstring cellBuffer_;  // the text handed out last by LVN_GETDISPINFOW
 };
 
 // Read-only rich text (RICHEDIT50W) holding lines, some of them bold.
@@ -300,6 +361,11 @@ public:
     bool lineBold(int index) const;
     void scrollToEnd();
     void rescale() override;
+    ComponentKind textKind() const override { return ComponentKind::MultiLine; }
+    size_t textEntryCount() const override { return static_cast<size_t>(lineCount()); }
+    void setTextEntry(size_t index, const std::wstring& text) override {
+        setLine(static_cast<int>(index), text);
+    }
 
 private:
     // Character range [first, first + length) of a line.
@@ -324,6 +390,7 @@ public:
 
 private:
     static LRESULT CALLBACK windowProc(HWND, UINT, WPARAM, LPARAM);
+    static LRESULT handle(HWND, UINT, WPARAM, LPARAM);
     Component* above_;
     int minAbove_;
     COLORREF color_ = CLR_DEFAULT;

@@ -4,6 +4,7 @@
 
 #include <cwctype>
 
+#include "sys/win32/guarded.h"
 #include "ui/controls.h"
 
 namespace korv::ui {
@@ -169,9 +170,7 @@ bool Form::previewKey(const MSG& msg) {
     if (msg.message != WM_KEYDOWN || msg.wParam != VK_ESCAPE || !cancel_) return false;
     // An open drop-down list takes Esc for itself.
     for (HWND w = msg.hwnd; w && w != hwnd_; w = GetParent(w)) {
-        if (SendMessageW(w, CB_GETDROPPEDSTATE, 0, 0) &&
-            dynamic_cast<ComboList*>(fromHwnd(w)))
-            return false;
+        if (Component* c = fromHwnd(w); c && c->takesEscape()) return false;
     }
     cancel_->click();
     return true;
@@ -228,48 +227,43 @@ LRESULT CALLBACK Form::windowProc(HWND window, UINT message, WPARAM wParam, LPAR
         self->hwnd_ = nullptr;
         return DefWindowProcW(window, message, wParam, lParam);
     }
-    return self->handle(message, wParam, lParam);
+    return win32::Guarded(window, [&] { return self->handle(message, wParam, lParam); });
 }
 
 LRESULT Form::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
-    // Exceptions must not cross the window procedure.
-    try {
-        if (onMessage && onMessage(message, wParam, lParam, result)) return result;
-        if (reflect(message, wParam, lParam, result)) return result;
-        switch (message) {
-        case WM_CLOSE:
-            if (onClose)
-                onClose();
-            else
-                DestroyWindow(hwnd_);
-            return 0;
-        case WM_DPICHANGED: {
-            // Moved to a screen of another DPI: rebuild the font, re-lay out
-            // the design, take the size the system suggests.
-            dpi_ = HIWORD(wParam);
-            makeFont();
-            for (const auto& c : components_) c->rescale();
-            const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
-            SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
-                         suggested->right - suggested->left, suggested->bottom - suggested->top,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
-            return 0;
-        }
-        case WM_GETMINMAXINFO:
-            if (params_.resizable && params_.minWidth > 0) {
-                auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-                RECT frame{0, 0, scale(params_.minWidth), scale(params_.minHeight)};
-                AdjustWindowRectEx(&frame, styleOf(true), FALSE, exStyleOf(true));
-                info->ptMinTrackSize = {frame.right - frame.left, frame.bottom - frame.top};
-                return 0;
-            }
-            break;
-        default:
-            break;
-        }
-    } catch (...) {
+    if (onMessage && onMessage(message, wParam, lParam, result)) return result;
+    if (reflect(message, wParam, lParam, result)) return result;
+    switch (message) {
+    case WM_CLOSE:
+        if (onClose)
+            onClose();
+        else
+            DestroyWindow(hwnd_);
         return 0;
+    case WM_DPICHANGED: {
+        // Moved to a screen of another DPI: rebuild the font, re-lay out
+        // the design, take the size the system suggests.
+        dpi_ = HIWORD(wParam);
+        makeFont();
+        for (const auto& c : components_) c->rescale();
+        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
+    case WM_GETMINMAXINFO:
+        if (params_.resizable && params_.minWidth > 0) {
+            auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+            RECT frame{0, 0, scale(params_.minWidth), scale(params_.minHeight)};
+            AdjustWindowRectEx(&frame, styleOf(true), FALSE, exStyleOf(true));
+            info->ptMinTrackSize = {frame.right - frame.left, frame.bottom - frame.top};
+            return 0;
+        }
+        break;
+    default:
+        break;
     }
     return DefWindowProcW(hwnd_, message, wParam, lParam);
 }

@@ -29,6 +29,11 @@ void ShowInformation(HWND owner, const std::wstring& text) {
     MessageBoxW(owner, text.c_str(), kBoxTitle, MB_OK | MB_ICONINFORMATION);
 }
 
+void ShowError(HWND owner, const std::wstring& text) {
+    if (observer()) observer()(text, false);
+    MessageBoxW(owner, text.c_str(), kBoxTitle, MB_OK | MB_ICONERROR);
+}
+
 bool ConfirmYesCancel(HWND owner, const std::wstring& text) {
     if (observer()) observer()(text, true);
     // Yes and Cancel are not a pair MessageBoxW offers; the task dialog

@@ -13,6 +13,8 @@ namespace korv::ui {
 inline constexpr const wchar_t* kBoxTitle = L"Korvane";
 
 void ShowInformation(HWND owner, const std::wstring& text);
+// An error caught on its way back to the system (ui/failure_report.h).
+void ShowError(HWND owner, const std::wstring& text);
 // True when the answer is Yes.
 bool ConfirmYesCancel(HWND owner, const std::wstring& text);
 

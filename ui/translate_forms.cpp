@@ -1,7 +1,6 @@
 #include "ui/translate_forms.h"
 
 #include "lang/form_translation.h"
-#include "ui/controls.h"
 #include "ui/form.h"
 
 namespace korv::ui {
@@ -13,16 +12,8 @@ ComponentTexts describe(const Component& c) {
     t.hasCaption = c.hasCaption();
     // Every control has a tool tip; menu items have none.
     t.hasHint = c.hwnd() != nullptr;
-    if (auto* rich = dynamic_cast<const RichEdit*>(&c)) {
-        t.kind = ComponentKind::MultiLine;
-        t.entryCount = static_cast<size_t>(rich->lineCount());
-    } else if (auto* combo = dynamic_cast<const ComboList*>(&c)) {
-        t.kind = ComponentKind::DropDown;
-        t.entryCount = static_cast<size_t>(combo->count());
-    } else if (auto* list = dynamic_cast<const ListView*>(&c)) {
-        t.kind = ComponentKind::ReportList;
-        t.entryCount = static_cast<size_t>(list->columnCount());
-    }
+    t.kind = c.textKind();
+    t.entryCount = c.textEntryCount();
     return t;
 }
 
@@ -32,7 +23,6 @@ void apply(Form& form, const TextChange& change) {
         return;
     }
     Component& c = *form.components().at(change.component);
-    const int entry = static_cast<int>(change.entry);
     switch (change.target) {
     case TextChange::Target::Caption:
         c.setCaption(change.text);
@@ -41,13 +31,10 @@ void apply(Form& form, const TextChange& change) {
         c.setHint(change.text);
         break;
     case TextChange::Target::Line:
-        if (auto* rich = dynamic_cast<RichEdit*>(&c)) rich->setLine(entry, change.text);
-        break;
     case TextChange::Target::Item:
-        if (auto* combo = dynamic_cast<ComboList*>(&c)) combo->setItemText(entry, change.text);
-        break;
     case TextChange::Target::ColumnCaption:
-        if (auto* list = dynamic_cast<ListView*>(&c)) list->setColumnCaption(entry, change.text);
+        // The component described itself with this kind of entry.
+        c.setTextEntry(change.entry, change.text);
         break;
     case TextChange::Target::FormCaption:
         break;
