@@ -592,10 +592,7 @@ int ListView::rowCount() const {
 }
 
 std::wstring ListView::cell(int row, int column) const {
-    if (virtual_) {
-        if (!cells_ || row < 0 || row >= rowCount()) return {};
-        return cells_(static_cast<size_t>(row), column);
-    }
+    // A virtual list answers through LVN_GETDISPINFOW, as when it paints.
     // Paths may be long: grow the buffer until the text fits.
     for (size_t size = 512;; size *= 4) {
         std::wstring buffer(size, L'\0');
