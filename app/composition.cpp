@@ -2,6 +2,7 @@
 
 #include "core/fixed_dates.h"
 #include "engine/process.h"
+#include "ui/message_pump.h"
 
 namespace korv::app {
 
@@ -19,28 +20,14 @@ void Korvapp::CreateData() {
                                     messages().MSG_FIDefaultHint);
 }
 
-namespace {
-// The engine's listener in front of the window's.
-class ForwardToWindow final : public RunListener {
-public:
-    explicit ForwardToWindow(ui::RunListener& window) : window_(window) {}
-    void Log_Messages(int P_State) override { window_.Log_Messages(P_State); }
-
-private:
-    ui::RunListener& window_;
-};
-}  // namespace
-
 ui::MainFormContext Korvapp::MainFormContext(ui::StartMode mode, const std::wstring& commandLine) {
-    auto runProcess = [this](TData& data, ui::RunListener& window) {
+    auto runProcess = [this](TData& data, RunListener& window) {
         ProcessServices services{platform_.fs,    platform_.tz, platform_.clock,
                                  platform_.random, dateFormat_,  *photoSource_,
                                  photos_.get()};
-        ForwardToWindow forward(window);
-        TProcess process(data.F_FI, data.F_FO, data.F_Env, services, {&forward},
-                         [&window] { window.ProcessMessages(); });
-        RunOutcome outcome = process.Execute();
-        if (!outcome.ok()) window.RunFailed(outcome.error);
+        // The detailed report window will listen after the main window.
+        TProcess process(data.F_FI, data.F_FO, data.F_Env, services, {&window}, ui::ProcessMessages);
+        return process.Execute();
     };
     // The detailed report window does not exist yet; the window's default
     // ends the program when it closes.

@@ -1,22 +1,24 @@
 #include "ui/main_form.h"
 
-#include <shlwapi.h>
-
-#include <cstring>
-#include <exception>
+#include <vector>
 
 #include "core/data.h"
 #include "core/intake.h"
 #include "core/window_position.h"
 #include "lang/catalogue.h"
 #include "lang/messages.h"
+#include "lang/option_lists.h"
 #include "report/processing_log.h"
 #include "sys/platform.h"
 #include "sys/win32/date_format_win32.h"
+#include "sys/win32/guarded.h"
 #include "ui/controls.h"
+#include "ui/failure_report.h"
 #include "ui/form.h"
 #include "ui/message_box.h"
 #include "ui/message_pump.h"
+#include "ui/pages/properties_page.h"
+#include "ui/pages/reporting_page.h"
 #include "ui/translate_forms.h"
 
 namespace korv::ui {
@@ -32,25 +34,9 @@ public:
     PhotoDateReading ReadPhotoDate(const std::wstring&) override { return {}; }
 };
 
-// The text shortened to `label`'s width, leading path parts giving way to
-// an ellipsis.
-std::wstring fitToLabel(const Component& label, const std::wstring& text) {
-    if (text.empty() || !label.hwnd()) return text;
-    RECT r{};
-    GetClientRect(label.hwnd(), &r);
-    std::wstring buffer = text;
-    buffer.resize(std::max<size_t>(text.size(), MAX_PATH) + 1, L'\0');
-    HDC dc = GetDC(label.hwnd());
-    HGDIOBJ old = SelectObject(dc, label.form().font());
-    PathCompactPathW(dc, buffer.data(), static_cast<UINT>(r.right - r.left));
-    SelectObject(dc, old);
-    ReleaseDC(label.hwnd(), dc);
-    buffer.resize(wcslen(buffer.c_str()));
-    return buffer;
-}
 }  // namespace
 
-class TMN_Form::Impl final : public LogView {
+class TMN_Form::Impl final {
 public:
     Impl(TMN_Form& owner, MainFormContext context)
         : owner_(owner),
@@ -59,33 +45,18 @@ public:
           env_(ctx_.data.F_Env),
           settings_(ctx_.data.F_Settings),
           messages_(ResolveMessages(ctx_.catalogue)),
+          lists_(BuildOptionLists(ctx_.catalogue)),
           form_(L"MN_Form", Form::Params{.className = kClassName, .caption = kTitle,
                                          .clientWidth = 414, .clientHeight = 457,
-                                         .left = 480, .top = 197}),
-          log_(messages_, ctx_.platform.clock, *this) {}
+                                         .left = 480, .top = 197}) {}
+    ~Impl() { SetFailureLog(window_, nullptr); }
 
     bool Create();
     void Show() { FormShow(); }
-    void Log_Messages(int P_State) { log_.Log_Messages(P_State, env_); }
-    void RunFailed(const std::wstring& error);
+    void Log_Messages(int P_State) { log_->Log_Messages(P_State, env_); }
+    void LogError(const std::wstring& error);
 
-    // LogView
-    void clearLog() override { log().clear(); }
-    void appendLine(const LogLine& line) override { log().appendLine(line.text, line.bold); }
-    void setProgress(const std::wstring& progress, const std::wstring& current) override {
-        rsProgress_->setCaption(fitToLabel(*rsProgress_, progress));
-        rsCurrent_->setCaption(fitToLabel(*rsCurrent_, current));
-    }
-    void scrollToEnd() override { log().scrollToEnd(); }
-    void pump() override { ui::ProcessMessages(); }
-    std::wstring dateTimeText(const SystemTime& local) override {
-        DateFormat& format = ctx_.dateFormat ? *ctx_.dateFormat : localeFormat_;
-        return format.shortDate(local) + L" " + format.longTime(local);
-    }
-
-    RichEdit& log() { return *rsLog_; }
     void buildControls();
-    void buildReportingPage(TabPage& page);
 
     // Handlers and operations, named as the window's design names them.
     void FormCreate();
@@ -97,9 +68,6 @@ public:
     void UI_Initialize();
     void UI_UpdateState(bool enabled);
     void MN_UpdateState(bool enabled);
-    void RS_LoadControls();
-    void RS_StoreControls();
-    void RS_UpdateState(bool enabled);
     void StoreAllControls(Component* sender);
     void DetectControlChanges(Component* sender);
     void MN_ButProcessing(Button* sender);
@@ -118,8 +86,9 @@ public:
     TEnv& env_;
     TSettings& settings_;
     TMessages messages_;
+    TOptionLists lists_;
     Form form_;
-    ProcessingLog log_;
+    HWND window_ = nullptr;  // kept for the failure log after the window is gone
     bool closed_ = false;
     NoPhotoDates noPhotos_;
     Win32DateFormat localeFormat_;
@@ -129,10 +98,15 @@ public:
             *tsSettings_ = nullptr, *tsAbout_ = nullptr;
     CheckBox* simulate_ = nullptr;
     Button *butOK_ = nullptr, *butCancel_ = nullptr, *butApply_ = nullptr;
-    RichEdit* rsLog_ = nullptr;
-    Label *rsProgress_ = nullptr, *rsCurrent_ = nullptr;
-    CheckBox* rsOtherDetail_ = nullptr;
-    Button *rsButDetails_ = nullptr, *rsButExport_ = nullptr;
+
+    // The pages, and the orders in which the window calls them. The
+    // Settings and About pages join these lists when they are built
+    // (load: FI, FO, RS, GS, AB; store and update: FI, FO, RS, GS).
+    std::unique_ptr<FilePropertiesPage> fiPage_;
+    std::unique_ptr<FolderPropertiesPage> foPage_;
+    std::unique_ptr<ReportingPage> rsPage_;
+    std::vector<Page*> loadOrder_, storeOrder_, updateOrder_;
+    std::unique_ptr<ProcessingLog> log_;
 
     bool initialized_ = false;   // UI_Initialize filled the pages
     bool handOverTaken_ = false; // the one hand-over of this process arrived
@@ -146,6 +120,10 @@ public:
 bool TMN_Form::Impl::Create() {
     if (!form_.create()) return false;
     buildControls();
+    // What a handler of this window throws is written to the run log.
+    InstallFailureReporter();
+    window_ = form_.hwnd();
+    SetFailureLog(window_, [this](const std::wstring& text) { LogError(text); });
     form_.onClose = [this] {
         if (running_) {
             // The run stops at its next check; the window closes when it
@@ -180,7 +158,21 @@ void TMN_Form::Impl::buildControls() {
     tsReporting_ = &f.add<TabPage>(L"MN_TSReporting", *selector_, TabPage::Params{.caption = L"Reporting"});
     tsSettings_ = &f.add<TabPage>(L"MN_TSSettings", *selector_, TabPage::Params{.caption = L"Settings"});
     tsAbout_ = &f.add<TabPage>(L"MN_TSAbout", *selector_, TabPage::Params{.caption = L"About"});
-    buildReportingPage(*tsReporting_);
+
+    PageContext pages{f, data_, messages_, lists_, [this](Component* sender) { DetectControlChanges(sender); }};
+    foPage_ = std::make_unique<FolderPropertiesPage>(pages, *tsFolder_);
+    fiPage_ = std::make_unique<FilePropertiesPage>(pages, *tsFile_);
+    DateFormat& format = ctx_.dateFormat ? *ctx_.dateFormat : localeFormat_;
+    rsPage_ = std::make_unique<ReportingPage>(pages, *tsReporting_, format,
+                                              ReportingPage::Actions{ctx_.showReport, ctx_.exportReport});
+    // Built in the order of the tabs, so that the tab order follows them.
+    for (Page* p : {static_cast<Page*>(foPage_.get()), static_cast<Page*>(fiPage_.get()),
+                    static_cast<Page*>(rsPage_.get())})
+        p->build();
+    loadOrder_ = {fiPage_.get(), foPage_.get(), rsPage_.get()};
+    storeOrder_ = {fiPage_.get(), foPage_.get(), rsPage_.get()};
+    updateOrder_ = {fiPage_.get(), foPage_.get(), rsPage_.get()};
+    log_ = std::make_unique<ProcessingLog>(messages_, ctx_.platform.clock, *rsPage_);
 
     simulate_ = &f.add<CheckBox>(L"MN_Simulate", f,
                                  CheckBox::Params{.caption = L"Simulation mode", .bounds = {12, 428, 150, 17}});
@@ -195,28 +187,6 @@ void TMN_Form::Impl::buildControls() {
     butOK_->onClick = [this] { MN_ButProcessing(butOK_); };
     butCancel_->onClick = [this] { MN_ButProcessing(butCancel_); };
     butApply_->onClick = [this] { MN_ButProcessing(butApply_); };
-}
-
-void TMN_Form::Impl::buildReportingPage(TabPage& page) {
-    Form& f = form_;
-    f.add<Label>(L"RS_Description", page,
-                 Label::Params{.caption = L"Processing Summary Report", .bounds = {8, 8, 370, 13}});
-    rsLog_ = &f.add<RichEdit>(L"RS_Log", page, RichEdit::Params{.bounds = {8, 26, 376, 252}});
-    rsProgress_ = &f.add<Label>(L"RS_Progress", page,
-                                Label::Params{.caption = {}, .bounds = {8, 284, 376, 13}, .visible = false});
-    rsCurrent_ = &f.add<Label>(L"RS_Current", page,
-                               Label::Params{.caption = {}, .bounds = {8, 300, 376, 13}, .visible = false});
-    rsOtherDetail_ = &f.add<CheckBox>(L"RS_OtherDetail", page,
-                                      CheckBox::Params{.caption = L"Detailed logging", .bounds = {8, 348, 200, 17}});
-    rsButDetails_ = &f.add<Button>(L"RS_ButDetails", page,
-                                   Button::Params{.caption = L"Details", .bounds = {228, 345, 75, 23}});
-    rsButExport_ = &f.add<Button>(L"RS_ButExport", page,
-                                  Button::Params{.caption = L"Export", .bounds = {309, 345, 75, 23}});
-    rsOtherDetail_->onClick = [this] { DetectControlChanges(rsOtherDetail_); };
-    rsButDetails_->onClick = [this] {
-        if (ctx_.showReport) ctx_.showReport();
-    };
-    // The export has its own dialog, added with the report window.
 }
 
 void TMN_Form::Impl::FormCreate() {
@@ -321,9 +291,7 @@ void TMN_Form::Impl::FormShow() {
 
 void TMN_Form::Impl::UI_Initialize() {
     env_.F_RunStartInit = true;
-    // The Folder, File, Settings and About pages load their controls here
-    // too, in this order: FI, FO, RS, GS, AB.
-    RS_LoadControls();
+    for (Page* p : loadOrder_) p->load();
     env_.F_RunStartInit = false;
     initialized_ = true;
     UI_UpdateState(true);
@@ -332,9 +300,9 @@ void TMN_Form::Impl::UI_Initialize() {
 void TMN_Form::Impl::UI_UpdateState(bool enabled) {
     if (env_.F_RunStartInit) return;
     MN_UpdateState(enabled);
-    // Pages whose options must not change during a run.
-    for (TabPage* page : {tsFile_, tsFolder_, tsSettings_}) page->setEnabled(enabled);
-    RS_UpdateState(enabled);
+    for (Page* p : updateOrder_) p->updateState(enabled);
+    // Until the Settings page has its controls it only follows the run.
+    tsSettings_->setEnabled(enabled);
 }
 
 void TMN_Form::Impl::MN_UpdateState(bool enabled) {
@@ -348,37 +316,18 @@ void TMN_Form::Impl::MN_UpdateState(bool enabled) {
     butApply_->setEnabled(commands);
 }
 
-void TMN_Form::Impl::RS_LoadControls() {
-    rsProgress_->setCaption(L"");
-    rsCurrent_->setCaption(L"");
-    rsOtherDetail_->setChecked(settings_.F_OtherDetail);
-    rsOtherDetail_->setHint(messages_.MSG_GLDetailedHint);
-}
-
-void TMN_Form::Impl::RS_StoreControls() { settings_.F_OtherDetail = rsOtherDetail_->checked(); }
-
-void TMN_Form::Impl::RS_UpdateState(bool enabled) {
-    rsProgress_->setVisible(!enabled);
-    rsCurrent_->setVisible(!enabled);
-    rsButExport_->setEnabled(enabled && rsLog_->lineCount() > 0);
-    rsButDetails_->setEnabled(true);
-    rsOtherDetail_->setEnabled(true);
-}
-
 void TMN_Form::Impl::StoreAllControls(Component* sender) {
-    (void)sender;  // matters to the date-row toggles of the property pages
-    // FI, FO, RS, GS in this order; the property pages store theirs here.
-    RS_StoreControls();
+    for (Page* p : storeOrder_) p->store(sender);
 }
 
 void TMN_Form::Impl::DetectControlChanges(Component* sender) {
     if (env_.F_RunStartInit) return;
     if (env_.F_RunProcessing) {
         // Only the detailed-logging switch acts during a run, at once.
-        settings_.F_OtherDetail = rsOtherDetail_->checked();
+        settings_.F_OtherDetail = rsPage_->detailedLogging().checked();
         return;
     }
-    if (sender == rsOtherDetail_) return;
+    if (sender == &rsPage_->detailedLogging()) return;
     env_.F_RunChanged = true;
     StoreAllControls(sender);
     UI_UpdateState(true);
@@ -426,19 +375,20 @@ void TMN_Form::Impl::MN_ButProcessing(Button* sender) {
 void TMN_Form::Impl::RunProcess() {
     running_ = true;
     try {
-        if (ctx_.runProcess) ctx_.runProcess(data_, owner_);
-    } catch (const std::exception& e) {
-        RunFailed(std::wstring(e.what(), e.what() + strlen(e.what())));
+        if (ctx_.runProcess) {
+            RunOutcome outcome = ctx_.runProcess(data_, owner_);
+            if (!outcome.ok()) LogError(outcome.error);
+        }
     } catch (...) {
-        RunFailed(L"unexpected error");
+        LogError(win32::CurrentExceptionText());
     }
     // Whatever ended the run, the window is idle and usable again.
     env_.F_RunProcessing = false;
     running_ = false;
 }
 
-void TMN_Form::Impl::RunFailed(const std::wstring& error) {
-    if (!error.empty()) log().appendLine(error, false);
+void TMN_Form::Impl::LogError(const std::wstring& error) {
+    if (!error.empty() && rsPage_) rsPage_->log().appendLine(error, false);
 }
 
 // ---- Closing --------------------------------------------------------------------
@@ -456,6 +406,7 @@ void TMN_Form::Impl::FormClose() {
         StoreAllControls(nullptr);
         data_.WriteAllConfig();
     }
+    SetFailureLog(window_, nullptr);
     form_.destroy();
     Terminate();
 }
@@ -473,7 +424,5 @@ HWND TMN_Form::Handle() const { return impl_->form_.hwnd(); }
 Form& TMN_Form::form() { return impl_->form_; }
 bool TMN_Form::Closed() const { return impl_->closed_; }
 void TMN_Form::Log_Messages(int P_State) { impl_->Log_Messages(P_State); }
-void TMN_Form::ProcessMessages() { ui::ProcessMessages(); }
-void TMN_Form::RunFailed(const std::wstring& error) { impl_->RunFailed(error); }
 
 }  // namespace korv::ui

@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/process.h"
+
 namespace korv {
 struct Platform;
 class TData;
@@ -28,20 +30,6 @@ class DateFormat;
 namespace korv::ui {
 
 class Form;
-
-// The engine's view of the window during a run: the log calls and the pump
-// that lets Cancel and the detailed-logging box act between items.
-class RunListener {
-public:
-    virtual ~RunListener() = default;
-    // 0 when the run starts, 1 after each processed item, 2 at the end.
-    virtual void Log_Messages(int P_State) = 0;
-    // Processes pending window messages.
-    virtual void ProcessMessages() = 0;
-    // The run could not start or ended early through an error (TProcess's
-    // RunOutcome::error); the window shows it in its log.
-    virtual void RunFailed(const std::wstring& error) { (void)error; }
-};
 
 enum class StartMode {
     Explorer,     // no argument: signal "KVDATA_Event", wait for WM_COPYDATA
@@ -61,14 +49,16 @@ struct MainFormContext {
     StartMode mode = StartMode::Explorer;
     // The hand-over string in command-line mode.
     std::wstring commandLine{};
-    // Creates a TProcess over `data`, runs its Execute to the end with
-    // `listener` (which forwards to the main window; the caller may also
-    // forward to the detailed report window) and frees it.
-    std::function<void(TData& data, RunListener& listener)> runProcess{};
+    // Creates a TProcess over `data` with `window` as its first listener
+    // (the detailed report window follows it) and ui::ProcessMessages as
+    // its pump, runs its Execute to the end and frees it.
+    std::function<RunOutcome(TData& data, RunListener& window)> runProcess{};
     // Detailed report window (not yet built): shown for simulations and by
     // "Details", hidden when the main window closes. Optional.
     std::function<void()> showReport{};
     std::function<void()> hideReport{};
+    // The report export (not yet built). Optional.
+    std::function<void()> exportReport{};
     // How long to wait for the WM_COPYDATA after the event was set before
     // giving up with MSG_GLShellNoData.
     unsigned handOverTimeoutMs = 15000;
@@ -99,9 +89,8 @@ public:
     // True once the window closed (configuration written or deliberately not).
     bool Closed() const;
 
+    // The engine's listener: the run's log lines go to the Reporting page.
     void Log_Messages(int P_State) override;
-    void ProcessMessages() override;
-    void RunFailed(const std::wstring& error) override;
 
 private:
     class Impl;

@@ -85,10 +85,11 @@ protected:
         context.mode = mode;
         context.commandLine = handover;
         context.handOverTimeoutMs = timeoutMs;
-        context.runProcess = [this](TData& d, RunListener& listener) {
+        context.runProcess = [this](TData& d, korv::RunListener& listener) {
             ++runs;
             if (realEngine) return runReal(d, listener);
             runScript(d.F_Env, listener);
+            return RunOutcome{};
         };
         context.showReport = [this] { ++reportShown; };
         context.terminate = [this] { ++terminated; };
@@ -97,14 +98,14 @@ protected:
         window->Show();
     }
 
-    void runScript(TEnv& env, RunListener& listener) {
+    void runScript(TEnv& env, korv::RunListener& listener) {
         if (throwInRun) throw std::runtime_error("mask \"[\" is malformed");
         env.RunInitialze(manualClock);
         listener.Log_Messages(0);
         for (const Step& step : script) {
             // What the user does while the run pumps messages.
             if (step.duringPump) step.duringPump();
-            listener.ProcessMessages();
+            ProcessMessages();
             if (env.F_RunCanceled) break;
             manualClock.advance(step.advanceMs);
             env.LogInitialize();
@@ -119,17 +120,10 @@ protected:
         listener.Log_Messages(2);
     }
 
-    void runReal(TData& d, RunListener& listener) {
-        struct Forward final : korv::RunListener {
-            ui::RunListener& to;
-            explicit Forward(ui::RunListener& l) : to(l) {}
-            void Log_Messages(int s) override { to.Log_Messages(s); }
-        } forward(listener);
+    RunOutcome runReal(TData& d, korv::RunListener& listener) {
         ProcessServices services{win32.fs, win32.tz, win32.clock, win32.random, dateFormat, photos, nullptr};
-        TProcess process(d.F_FI, d.F_FO, d.F_Env, services, {&forward},
-                         [&listener] { listener.ProcessMessages(); });
-        RunOutcome outcome = process.Execute();
-        if (!outcome.ok()) listener.RunFailed(outcome.error);
+        TProcess process(d.F_FI, d.F_FO, d.F_Env, services, {&listener}, ProcessMessages);
+        return process.Execute();
     }
 
     template <typename T>
@@ -507,6 +501,106 @@ TEST_F(MainFormTest, RealEngineRunLogsItsSummary) {
     EXPECT_EQ(lines[5], L"2 file(s) analysed");
     EXPECT_EQ(lines[10], L"1 folder(s) analysed");
     EXPECT_EQ(lines[lines.size() - 5], path(L"a.txt"));
+}
+
+// --- Pages -------------------------------------------------------------------------
+
+TDateTime at(int y, int mo, int d, int h, int mi, int s, int ms) {
+    TDateTime v = 0;
+    EXPECT_TRUE(TryEncodeDateTime(y, mo, d, h, mi, s, ms, v));
+    return v;
+}
+
+// Drives one date row of a page by name, as a user would, and watches the
+// record it is bound to follow.
+template <typename R>
+void driveDateRow(const TEnv& env, Form& form, const R& r, const std::wstring& prefix,
+                  size_t listEntries) {
+    SCOPED_TRACE(std::string(prefix.begin(), prefix.end()));
+    auto& date = form.get<DateTimePicker>(prefix + L"CreatedDate");
+    auto& time = form.get<DateTimePicker>(prefix + L"CreatedTime");
+    auto& list = form.get<ComboList>(prefix + L"CreatedList");
+    auto& toggle = form.get<FlatButton>(prefix + L"CreatedToggle");
+    auto& modify = form.get<CheckBox>(prefix + L"DateTime");
+
+    // The list holds the side's sources.
+    EXPECT_EQ(list.count(), static_cast<int>(listEntries));
+    EXPECT_EQ(toggle.hint(), L"Toggle between Basic and Advanced Mode");
+
+    // Rows follow "Modify date and time stamps".
+    if (!r.F_DateTime) EXPECT_TRUE(modify.click());
+    EXPECT_TRUE(r.F_DateTime);
+    EXPECT_TRUE(date.enabled());
+    EXPECT_FALSE(list.visible());
+
+    // The stored value: the picked day with the picked time, whole seconds.
+    date.userChange(at(2021, 3, 4, 1, 2, 3, 0), true);
+    time.userChange(at(2000, 1, 1, 13, 14, 15, 678), true);
+    EXPECT_EQ(r.F_CreatedValue, at(2021, 3, 4, 13, 14, 15, 0));
+    time.userChange(time.value(), false);
+    EXPECT_FALSE(r.F_CreatedTime);
+    EXPECT_TRUE(r.F_CreatedDate);
+
+    // The toggle flips the flag; advanced mode shows the list over the pickers.
+    const bool before = r.F_CreatedToggle;
+    EXPECT_TRUE(toggle.click());
+    EXPECT_EQ(r.F_CreatedToggle, !before);
+    if (!r.F_CreatedToggle) EXPECT_TRUE(toggle.click());
+    EXPECT_TRUE(list.visible());
+    EXPECT_TRUE(list.enabled());
+    EXPECT_FALSE(date.enabled());
+    EXPECT_TRUE(list.choose(date_source::Offset));
+    EXPECT_EQ(r.F_CreatedList, date_source::Offset);
+    // Only the toggle flips the flag; other stores leave it.
+    EXPECT_TRUE(modify.click());
+    EXPECT_TRUE(r.F_CreatedToggle);
+    EXPECT_FALSE(list.enabled());
+    EXPECT_TRUE(env.F_RunChanged);
+}
+
+TEST_F(MainFormTest, DateRowsOfBothPagesAreBoundToTheirRecords) {
+    open(twoFilesAndFolder());
+    // Loaded from the records: both pickers hold the whole value.
+    for (const wchar_t* picker : {L"FI_ModifiedDate", L"FI_ModifiedTime"})
+        EXPECT_EQ(get<DateTimePicker>(picker).value(), data->F_FI.F_ModifiedValue);
+    for (const wchar_t* picker : {L"FO_AccessedDate", L"FO_AccessedTime"})
+        EXPECT_EQ(get<DateTimePicker>(picker).value(), data->F_FO.F_AccessedValue);
+    driveDateRow(env(), window->form(), data->F_FI, L"FI_", 11);
+    driveDateRow(env(), window->form(), data->F_FO, L"FO_", 9);
+    // The photo row is the file page's own.
+    EXPECT_NE(window->form().find(L"FI_PhotoToggle"), nullptr);
+    EXPECT_EQ(window->form().find(L"FO_PhotoToggle"), nullptr);
+    EXPECT_TRUE(get<Button>(L"MN_ButApply").enabled());
+}
+
+TEST_F(MainFormTest, AnExceptionInAClickHandlerOnAPageIsLoggedAndTheWindowGoesOn) {
+    open(twoFilesAndFolder());
+    auto& page = get<TabPage>(L"MN_TSFile");
+    auto& button = window->form().add<Button>(L"T_ButThrow", page,
+                                              Button::Params{.caption = L"Go", .bounds = {8, 8, 75, 23}});
+    button.onClick = [] { throw std::runtime_error("Datei \xC2\xBB" "x\xC2\xAB nicht lesbar"); };
+    EXPECT_TRUE(button.click());
+    std::vector<std::wstring> lines = logLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), L"Datei \u00bbx\u00ab nicht lesbar");
+
+    // The window goes on working.
+    changeAnOption();
+    script = {{path(L"a.txt")}};
+    EXPECT_TRUE(get<Button>(L"MN_ButApply").click());
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(logLines()[0].rfind(L"Processing started: ", 0), 0u);
+}
+
+TEST_F(MainFormTest, DetailsStaysDisabledWithoutAReportToShow) {
+    open(filesOnly());
+    EXPECT_FALSE(get<Button>(L"RS_ButDetails").enabled());
+    EXPECT_FALSE(get<Button>(L"RS_ButExport").enabled());
+    changeAnOption();
+    script = {{path(L"a.txt")}};
+    get<Button>(L"MN_ButApply").click();
+    // The fixture's detailed report: there is a run to show now.
+    EXPECT_TRUE(get<Button>(L"RS_ButDetails").enabled());
 }
 
 }  // namespace
