@@ -22,7 +22,7 @@ int RunKorvapp(const StartupHooks& hooks) {
         // Refused before any window exists: nothing is read, changed or saved.
         HandoverParse parsed = ParseHandover(args[0]);
         if (!parsed.ok()) {
-            inform(DescribeHandoverError(parsed.error));
+            inform(DescribeHandoverError(parsed.error, app.messages()));
             return 1;
         }
     }

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "sys/text_codec.h"
+
 namespace korv {
 
 namespace {
@@ -184,13 +186,7 @@ private:
     const std::wstring& key_;
 };
 
-wchar_t foldAscii(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - 32) : c; }
-
-bool sameName(const std::wstring& a, const std::wstring& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](wchar_t x, wchar_t y) { return foldAscii(x) == foldAscii(y); });
-}
+bool sameName(const std::wstring& a, const std::wstring& b) { return SameTextIgnoringCase(a, b); }
 
 // The index of a value named "List<n>", if the name has that form.
 std::optional<uint64_t> listIndex(const std::wstring& name) {

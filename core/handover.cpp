@@ -32,18 +32,20 @@ HandoverParse ParseHandover(const std::wstring& text) {
     return result;
 }
 
-std::wstring DescribeHandoverError(HandoverError error) {
+std::wstring DescribeHandoverError(HandoverError error, const TMessages& messages) {
     switch (error) {
         case HandoverError::None: return L"";
-        case HandoverError::Empty: return L"The selection handed over is empty.";
-        case HandoverError::BadVerb:
-            return L"The selection handed over does not start with a command (0|, 1| or 2|).";
-        case HandoverError::MissingPickedPath:
-            return L"The selection handed over names no picked item to take the properties from.";
-        case HandoverError::AlreadyTaken:
-            return L"This window has already taken its selection.";
+        case HandoverError::Empty: return messages.MSG_GLHandoverEmpty;
+        case HandoverError::BadVerb: return messages.MSG_GLHandoverBadVerb;
+        case HandoverError::MissingPickedPath: return messages.MSG_GLHandoverNoPicked;
+        case HandoverError::AlreadyTaken: return messages.MSG_GLHandoverTaken;
     }
-    return L"The selection handed over cannot be read.";
+    return messages.MSG_GLHandoverUnreadable;
+}
+
+std::wstring DescribeHandoverError(HandoverError error) {
+    static const TMessages english = ResolveMessages(nullptr);
+    return DescribeHandoverError(error, english);
 }
 
 }  // namespace korv

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "lang/messages.h"
+
 namespace korv {
 
 // The verbs of the three menu commands.
@@ -38,7 +40,9 @@ struct HandoverParse {
 // out; a path of any length is taken whole.
 HandoverParse ParseHandover(const std::wstring& text);
 
-// A sentence for the user that says what is wrong with the hand-over.
+// A sentence for the user that says what is wrong with the hand-over, from
+// the message catalogue; the one-argument form gives the English default.
+std::wstring DescribeHandoverError(HandoverError error, const TMessages& messages);
 std::wstring DescribeHandoverError(HandoverError error);
 
 }  // namespace korv

@@ -11,6 +11,7 @@
 
 #include "core/datetime.h"
 #include "core/fixed_dates.h"
+#include "lang/option_lists.h"
 
 namespace korv {
 
@@ -82,21 +83,9 @@ inline constexpr uint32_t MBytes = 82;
 // Bytes per unit: 1, 1024, 1048576; 0 for a code that is no unit.
 uint64_t SizeUnitMultiplier(uint32_t unitCode);
 
-// One entry of an option list: its code and the key of its text in the
-// message catalogue.
-struct CodeEntry {
-    int code;
-    const wchar_t* key;
-};
-
-// The option lists in the order they are shown.
-std::span<const CodeEntry> FileDateSourceList();    // 0..8, 15, 16
-std::span<const CodeEntry> FolderDateSourceList();  // 0, 9..16
-std::span<const CodeEntry> FileNameCaseList();      // 0, 30..35
-std::span<const CodeEntry> FolderNameCaseList();    // 0, 30, 33
-std::span<const CodeEntry> DateFilterList();        // 50..58
-std::span<const CodeEntry> SizeFilterList();        // 70..72
-std::span<const CodeEntry> SizeUnitList();          // 80..82
+// One entry of an option list; the lists themselves (FileDateSourceList()
+// and the others) are defined once, with their texts, in lang/option_lists.h.
+using CodeEntry = OptionDef;
 
 // ---- Records ---------------------------------------------------------------
 

@@ -46,14 +46,7 @@ std::vector<std::wstring> splitLines(const std::wstring& text) {
 
 }  // namespace
 
-std::wstring FoldName(const std::wstring& name) {
-    std::wstring out = name;
-    for (wchar_t& c : out) {
-        if ((c >= L'a' && c <= L'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
-            c = static_cast<wchar_t>(c - 0x20);
-    }
-    return out;
-}
+std::wstring FoldName(const std::wstring& name) { return FoldCase(name); }
 
 Catalogue Catalogue::parse(const std::wstring& text) {
     Catalogue catalogue;

@@ -54,6 +54,13 @@ const KeyedMessage kKeyedMessages[] = {
     {L"MSG_GLLogNameFOFailure", L"KV Folder Failure", &TMessages::MSG_GLLogNameFOFailure},
     {L"MSG_GLLogInfo", L"The following reports were generated:", &TMessages::MSG_GLLogInfo},
     {L"MSG_GLLogInfoDir", L"in folder", &TMessages::MSG_GLLogInfoDir},
+    {L"MSG_GLHandoverEmpty", L"The selection handed over is empty.", &TMessages::MSG_GLHandoverEmpty},
+    {L"MSG_GLHandoverBadVerb", L"The selection handed over does not start with a command (0|, 1| or 2|).",
+     &TMessages::MSG_GLHandoverBadVerb},
+    {L"MSG_GLHandoverNoPicked", L"The selection handed over names no picked item to take the properties from.",
+     &TMessages::MSG_GLHandoverNoPicked},
+    {L"MSG_GLHandoverTaken", L"This window has already taken its selection.", &TMessages::MSG_GLHandoverTaken},
+    {L"MSG_GLHandoverUnreadable", L"The selection handed over cannot be read.", &TMessages::MSG_GLHandoverUnreadable},
 };
 const size_t kKeyedMessageCount = sizeof(kKeyedMessages) / sizeof(kKeyedMessages[0]);
 

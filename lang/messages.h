@@ -63,6 +63,12 @@ struct TMessages {
     std::wstring MSG_GLLogNameFOFailure;
     std::wstring MSG_GLLogInfo;
     std::wstring MSG_GLLogInfoDir;
+    // What is wrong with a hand-over string (core/handover.h).
+    std::wstring MSG_GLHandoverEmpty;
+    std::wstring MSG_GLHandoverBadVerb;
+    std::wstring MSG_GLHandoverNoPicked;
+    std::wstring MSG_GLHandoverTaken;
+    std::wstring MSG_GLHandoverUnreadable;
 };
 
 struct KeyedMessage {

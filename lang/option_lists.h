@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,25 @@
 
 namespace korv {
 
+// One entry of an option list as the program defines it: its item code,
+// the key of its text in the catalogue and the English default.
+struct OptionDef {
+    int32_t code;
+    const wchar_t* key;
+    const wchar_t* defaultText;
+};
+
+// The seven lists as defined, in the order they are shown. The records,
+// the registry and the engine hold these codes; the windows show the texts.
+std::span<const OptionDef> FileDateSourceList();    // 0..8, 15, 16
+std::span<const OptionDef> FolderDateSourceList();  // 0, 9..16
+std::span<const OptionDef> FileNameCaseList();      // 0, 30..35
+std::span<const OptionDef> FolderNameCaseList();    // 0, 30, 33
+std::span<const OptionDef> DateFilterList();        // 50..58
+std::span<const OptionDef> SizeFilterList();        // 70..72
+std::span<const OptionDef> SizeUnitList();          // 80..82
+
+// One entry of a list as shown: its text (translated) and its code.
 struct OptionEntry {
     std::wstring text;
     int32_t code = 0;

@@ -157,6 +157,10 @@ std::wstring DecodeText(const std::vector<uint8_t>& bytes, AnsiDecoder ansi) {
     return (ansi ? ansi : DecodeWindows1252)(body, size);
 }
 
+std::wstring DecodeUtf8(std::string_view text) {
+    return DecodeUtf8(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
 std::vector<uint8_t> EncodeUtf8(const std::wstring& text) {
     std::vector<uint8_t> out;
     out.reserve(text.size());
@@ -199,6 +203,24 @@ std::vector<uint8_t> EncodeUtf16Le(const std::wstring& text) {
         }
     });
     return out;
+}
+
+wchar_t FoldCase(wchar_t c) {
+    if ((c >= L'a' && c <= L'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return static_cast<wchar_t>(c - 0x20);
+    return c;
+}
+
+std::wstring FoldCase(std::wstring_view text) {
+    std::wstring out(text);
+    for (wchar_t& c : out) c = FoldCase(c);
+    return out;
+}
+
+bool SameTextIgnoringCase(std::wstring_view a, std::wstring_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+    return true;
 }
 
 }  // namespace korv

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korv {
@@ -21,6 +22,8 @@ TextEncoding DetectTextEncoding(const uint8_t* data, size_t size, size_t& bomLen
 // Decoders never fail: a byte sequence that is not valid in its encoding gives
 // U+FFFD for each offending unit, so a damaged file still reads.
 std::wstring DecodeUtf8(const uint8_t* data, size_t size);
+// The same for bytes held in a string (exception texts, console output).
+std::wstring DecodeUtf8(std::string_view text);
 std::wstring DecodeUtf16Le(const uint8_t* data, size_t size);  // an odd last byte is dropped
 std::wstring DecodeWindows1252(const uint8_t* data, size_t size);
 
@@ -30,9 +33,18 @@ using AnsiDecoder = std::wstring (*)(const uint8_t* data, size_t size);
 // Whole-file rule: the byte-order mark is removed and the rest decoded.
 std::wstring DecodeText(const std::vector<uint8_t>& bytes, AnsiDecoder ansi = DecodeWindows1252);
 
-// Encoders, without a byte-order mark. Natively (32-bit wchar_t) code points
+// Encoders, without a byte-order mark. These are the program's only UTF-8
+// and UTF-16 encoders: every byte edge (files, logs, console) uses them. Natively (32-bit wchar_t) code points
 // above U+FFFF become surrogate pairs in UTF-16.
 std::vector<uint8_t> EncodeUtf8(const std::wstring& text);
 std::vector<uint8_t> EncodeUtf16Le(const std::wstring& text);
+
+// The one case fold of the program, for names compared without regard to
+// case (keys of the language file, component names, registry value names):
+// ASCII and Latin-1 letters to upper case, everything else as it is. The
+// result does not depend on the user's locale.
+wchar_t FoldCase(wchar_t c);
+std::wstring FoldCase(std::wstring_view text);
+bool SameTextIgnoringCase(std::wstring_view a, std::wstring_view b);
 
 }  // namespace korv

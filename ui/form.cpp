@@ -2,8 +2,7 @@
 
 #include <commctrl.h>
 
-#include <cwctype>
-
+#include "sys/text_codec.h"
 #include "sys/win32/guarded.h"
 #include "ui/controls.h"
 
@@ -25,13 +24,6 @@ int windowDpi(HWND window) {
         if (UINT dpi = getDpiForWindow(window)) return static_cast<int>(dpi);
     }
     return SystemDpi();
-}
-
-bool sameName(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(a[i]) != std::towlower(b[i])) return false;
-    return true;
 }
 
 DWORD styleOf(bool resizable) {
@@ -150,9 +142,9 @@ void Form::destroy() {
 }
 
 Component* Form::find(const std::wstring& name) const {
-    if (sameName(name, name_)) return const_cast<Form*>(this);
+    if (SameTextIgnoringCase(name, name_)) return const_cast<Form*>(this);
     for (const auto& c : components_)
-        if (sameName(c->name(), name)) return c.get();
+        if (SameTextIgnoringCase(c->name(), name)) return c.get();
     return nullptr;
 }
 

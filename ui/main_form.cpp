@@ -235,7 +235,7 @@ bool TMN_Form::Impl::HandOver(const std::wstring& text) {
     if (!result.ok()) {
         // Let the sender go before the box: it waits inside SendMessage.
         if (InSendMessage()) ReplyMessage(0);
-        ShowInformation(form_.hwnd(), DescribeHandoverError(result.error));
+        ShowInformation(form_.hwnd(), DescribeHandoverError(result.error, messages_));
         Close();
         return false;
     }

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "sys/win32/wide.h"
+#include "sys/text_codec.h"
 
 namespace korv::win32 {
 namespace {
@@ -18,7 +18,7 @@ std::wstring CurrentExceptionText() {
     try {
         throw;
     } catch (const std::exception& e) {
-        const std::wstring text = fromUtf8(e.what());
+        const std::wstring text = DecodeUtf8(std::string_view(e.what()));
         return text.empty() ? L"unexpected error" : text;
     } catch (...) {
         return L"unexpected error";

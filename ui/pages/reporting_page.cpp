@@ -78,8 +78,9 @@ void ReportingPage::updateState(bool enabled) {
     progress_->setVisible(!enabled);
     current_->setVisible(!enabled);
     const bool logged = log_->lineCount() > 0;
-    // Export reads the finished run; Details may be opened during the run.
-    butExport_->setEnabled(enabled && logged);
+    // Each needs its window and a run to show. Export reads the finished
+    // run; Details may be opened during the run.
+    butExport_->setEnabled(enabled && logged && actions_.exportReport != nullptr);
     butDetails_->setEnabled(logged && actions_.showReport != nullptr);
     otherDetail_->setEnabled(true);
 }

@@ -64,5 +64,20 @@ TEST(TextCodec, Windows1252HighRange) {
     EXPECT_EQ(DecodeWindows1252(b.data(), b.size()), L"\x20AC\x0160\x0178\x00A0\x00FF");
 }
 
+TEST(TextCodec, OneCaseFoldForNamesIndependentOfTheLocale) {
+    const struct {
+        std::wstring a, b;
+        bool same;
+    } cases[] = {
+        {L"MN_ButOK", L"mn_butok", true},
+        {L"\u00c9t\u00e9", L"\u00e9T\u00c9", true},  // Latin-1 letters fold too
+        {L"\u00d7", L"\u00f7", false},            // multiplication and division signs are no letters
+        {L"List1", L"List10", false},
+        {L"\u0130", L"i", false},                  // no locale rules (Turkish dotted I)
+    };
+    for (const auto& c : cases) EXPECT_EQ(SameTextIgnoringCase(c.a, c.b), c.same);
+    EXPECT_EQ(FoldCase(L"ab\u00e4z"), L"AB\u00c4Z");
+}
+
 }  // namespace
 }  // namespace korv

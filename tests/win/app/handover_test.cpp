@@ -215,6 +215,22 @@ TEST_F(Selection, AnInvalidArgumentIsRefusedBeforeAnyWindow) {
     }
 }
 
+// The message is the language file's when it has one.
+TEST_F(Selection, TheInvalidArgumentMessageComesFromTheLanguageFile) {
+    const std::wstring probeFolder = kProbe.substr(0, kProbe.find_last_of(L'\\') + 1);
+    const std::wstring ini = probeFolder + L"messages.ini";
+    const std::string text = "\xEF\xBB\xBF[Misc]\r\nMSG_GLHandoverBadVerb=Kein Befehl am Anfang\r\n";
+    HANDLE h = CreateFileW(ini.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(h);
+    Report report = runCommandLine(L"7|C:\\a|");
+    DeleteFileW(ini.c_str());
+    EXPECT_EQ(report["info"], "Kein Befehl am Anfang");
+    EXPECT_EQ(report["exit"], "1");
+}
+
 TEST_F(Selection, KorvappItselfShowsTheInvalidArgumentMessage) {
     ChildProcess app(kKorvapp, {L"7|C:\\a|"});
     HWND box = nullptr;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "sys/win32/long_path.h"
-#include "sys/win32/wide.h"
+#include "sys/text_codec.h"
 
 namespace korv::test {
 namespace {
@@ -25,10 +25,10 @@ TEST(ExtendedPath, LongPathsGetTheVerbatimPrefixAndAreNormalizedFirst) {
 TEST(Utf8, RoundTripsEveryPlaneAndReplacesBrokenInput) {
     const std::wstring text = L"A \x00e9 \x20ac \xd83d\xdcf7";  // é € and a camera (surrogate pair)
     const std::string utf8 = "A \xc3\xa9 \xe2\x82\xac \xf0\x9f\x93\xb7";
-    EXPECT_EQ(toUtf8(text), utf8);
-    EXPECT_EQ(fromUtf8(utf8), text);
-    EXPECT_EQ(fromUtf8("a\xff" "b"), L"a\xfffd" L"b");
-    EXPECT_EQ(toUtf8(L""), "");
+    EXPECT_EQ(EncodeUtf8(text), std::vector<uint8_t>(utf8.begin(), utf8.end()));
+    EXPECT_EQ(DecodeUtf8(utf8), text);
+    EXPECT_EQ(DecodeUtf8(std::string_view("a\xff" "b")), L"a\xfffd" L"b");
+    EXPECT_TRUE(EncodeUtf8(L"").empty());
 }
 
 }  // namespace

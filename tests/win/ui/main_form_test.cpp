@@ -92,7 +92,9 @@ protected:
             return RunOutcome{};
         };
         context.showReport = [this] { ++reportShown; };
+        context.exportReport = [this] { ++exported; };
         context.terminate = [this] { ++terminated; };
+        if (adjustContext) adjustContext(context);
         window = std::make_unique<TMN_Form>(std::move(context));
         ASSERT_TRUE(window->Create());
         window->Show();
@@ -164,9 +166,10 @@ protected:
 
     std::vector<Step> script;
     std::function<void()> afterItem;
+    std::function<void(MainFormContext&)> adjustContext;
     bool realEngine = false;
     bool throwInRun = false;
-    int runs = 0, reportShown = 0, terminated = 0;
+    int runs = 0, reportShown = 0, exported = 0, terminated = 0;
 };
 
 TEST_F(MainFormTest, OpensOnTheSelectionWithCommandsDisabledUntilAChange) {
@@ -592,15 +595,30 @@ TEST_F(MainFormTest, AnExceptionInAClickHandlerOnAPageIsLoggedAndTheWindowGoesOn
     EXPECT_EQ(logLines()[0].rfind(L"Processing started: ", 0), 0u);
 }
 
-TEST_F(MainFormTest, DetailsStaysDisabledWithoutAReportToShow) {
+TEST_F(MainFormTest, DetailsAndExportAreEnabledOnlyWithARunToShowAndAWindowToShowIt) {
     open(filesOnly());
     EXPECT_FALSE(get<Button>(L"RS_ButDetails").enabled());
     EXPECT_FALSE(get<Button>(L"RS_ButExport").enabled());
     changeAnOption();
     script = {{path(L"a.txt")}};
     get<Button>(L"MN_ButApply").click();
-    // The fixture's detailed report: there is a run to show now.
     EXPECT_TRUE(get<Button>(L"RS_ButDetails").enabled());
+    EXPECT_TRUE(get<Button>(L"RS_ButExport").click());
+    EXPECT_EQ(exported, 1);
+    window.reset();
+
+    // A program without the report window and the export (as it ships
+    // until they are built): both stay disabled after a run too.
+    std::function<void(MainFormContext&)> strip = [](MainFormContext& c) {
+        c.showReport = {};
+        c.exportReport = {};
+    };
+    adjustContext = strip;
+    open(filesOnly());
+    changeAnOption();
+    get<Button>(L"MN_ButApply").click();
+    EXPECT_FALSE(get<Button>(L"RS_ButDetails").enabled());
+    EXPECT_FALSE(get<Button>(L"RS_ButExport").enabled());
 }
 
 }  // namespace
