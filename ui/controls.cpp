@@ -697,6 +697,10 @@ LRESULT ListView::onNotify(NMHDR* header) {
     }
 }
 
+bool ListView::takesEscape() const {
+    return hwnd_ && SendMessageW(hwnd_, LVM_GETEDITCONTROL, 0, 0) != 0;
+}
+
 bool ListView::contextMenu(POINT screen) {
     if (!onContextMenu) return false;
     if (screen.x == -1 && screen.y == -1) {

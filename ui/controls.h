@@ -322,6 +322,8 @@ public:
 
     LRESULT onNotify(NMHDR* header) override;
     bool contextMenu(POINT screen) override;
+    // While a label is edited, Esc cancels the edit, not the window.
+    bool takesEscape() const override;
     ComponentKind textKind() const override { return ComponentKind::ReportList; }
     size_t textEntryCount() const override { return static_cast<size_t>(columnCount()); }
     void setTextEntry(size_t index, const std::wstring& text) override {

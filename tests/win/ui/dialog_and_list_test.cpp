@@ -168,6 +168,11 @@ TEST_F(ListTest, SeveralRowsSelectAndTheKeysActOnlyWhileTheListHasTheFocus) {
 TEST_F(ListTest, LabelsAreEditedInPlaceAndTheHandlerMayRefuse) {
     auto& list = makeList({.editLabels = true});
     list.addRow({L"old", L"C:\\"});
+    // Esc while editing must cancel the edit, not press the form's Cancel.
+    auto& cancel = form.add<Button>(L"T_ButCancel", form, Button::Params{.caption = L"Cancel", .bounds = {8, 250, 75, 23}});
+    int cancels = 0;
+    cancel.onClick = [&] { ++cancels; };
+    form.setCancelButton(&cancel);
     bool keep = true;
     std::vector<std::wstring> offered;
     list.onLabelEdited = [&](int row, const std::wstring& text) {
@@ -179,7 +184,9 @@ TEST_F(ListTest, LabelsAreEditedInPlaceAndTheHandlerMayRefuse) {
         HWND editor = reinterpret_cast<HWND>(SendMessageW(list.hwnd(), LVM_GETEDITCONTROL, 0, 0));
         ASSERT_NE(editor, nullptr);
         SetWindowTextW(editor, text);
-        SendMessageW(editor, WM_KEYDOWN, endKey, 0);
+        // Through the message loop, where the form's key preview and dialog
+        // keys come first.
+        PostMessageW(editor, WM_KEYDOWN, endKey, 0);
         ProcessMessages();
     };
 
@@ -198,6 +205,7 @@ TEST_F(ListTest, LabelsAreEditedInPlaceAndTheHandlerMayRefuse) {
     edit(L"new", VK_RETURN);
     EXPECT_EQ(list.cell(0, 0), L"new");
     EXPECT_EQ(offered, (std::vector<std::wstring>{L"refused", L"new"}));
+    EXPECT_EQ(cancels, 0);
 
     auto& plain = form.add<ListView>(L"T_Plain", form, ListView::Params{.bounds = {8, 220, 100, 50}, .columns = {{L"Name", 80}}});
     plain.addRow({L"x"});
