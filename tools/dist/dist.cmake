@@ -1,0 +1,117 @@
+# Release pieces of the Windows build: the version resources of both
+# binaries, the user guide kv.pdf, the release zip and the installer.
+#
+#   guide  kv.pdf from docs/guide.rst, with screenshots of the real window
+#          taken under Xvfb (part of the default build)
+#   dist   dist/korvane-<version>-x64.zip and dist/korvane-<version>-setup.exe
+set(KORV_DIST_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+# --- version ---------------------------------------------------------------
+configure_file(${KORV_DIST_DIR}/korv_version.h.in ${CMAKE_BINARY_DIR}/generated/korv_version.h @ONLY)
+target_include_directories(korvapp PRIVATE ${CMAKE_BINARY_DIR}/generated)
+target_sources(korvext PRIVATE ${CMAKE_SOURCE_DIR}/shellext/version.rc)
+target_include_directories(korvext PRIVATE ${CMAKE_BINARY_DIR}/generated)
+
+# --- user guide ------------------------------------------------------------
+set(guide_dir ${CMAKE_BINARY_DIR}/docs)
+set(guide_pdf ${guide_dir}/kv.pdf)
+configure_file(${CMAKE_SOURCE_DIR}/docs/guide.rst ${guide_dir}/guide.rst @ONLY)
+file(GLOB guide_inputs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*)
+
+# The screenshots come from the demo run (tools/run-demo.sh), which uses a
+# Wine prefix of its own and Xvfb; DISPLAY is cleared so that it never opens
+# the window on a developer's desktop and waits for it to be closed.
+set(guide_shots ${guide_dir}/screens/main-window.png ${guide_dir}/screens/main-window-144dpi.png)
+add_custom_command(
+  OUTPUT ${guide_shots}
+  COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY ${CMAKE_SOURCE_DIR}/tools/run-demo.sh ${CMAKE_BINARY_DIR}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${guide_dir}/screens
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/korvapp-96dpi.png ${guide_dir}/screens/main-window.png
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/korvapp-144dpi.png ${guide_dir}/screens/main-window-144dpi.png
+  DEPENDS korvapp korv_demo_driver ${CMAKE_SOURCE_DIR}/tools/run-demo.sh
+  COMMENT "Screenshots of korvapp for the user guide (Xvfb)"
+  VERBATIM)
+
+add_custom_command(
+  OUTPUT ${guide_pdf}
+  COMMAND rst2pdf --stylesheets=${CMAKE_SOURCE_DIR}/docs/guide.yaml
+          --output=${guide_pdf} ${guide_dir}/guide.rst
+  WORKING_DIRECTORY ${guide_dir}
+  DEPENDS ${guide_dir}/guide.rst ${guide_inputs} ${guide_shots}
+  COMMENT "User guide kv.pdf"
+  VERBATIM)
+add_custom_target(guide ALL DEPENDS ${guide_pdf})
+
+# --- release zip and installer ---------------------------------------------
+set(dist_dir ${CMAKE_BINARY_DIR}/dist)
+set(stage ${dist_dir}/Korvane-${PROJECT_VERSION})
+set(dist_zip ${dist_dir}/korvane-${PROJECT_VERSION}-x64.zip)
+set(dist_setup ${dist_dir}/korvane-${PROJECT_VERSION}-setup.exe)
+
+# korvext32.dll, the extension for 32-bit programs, is built as an external
+# project of the extension's CMake list. Once that target exists it is part
+# of every release; before, the release is made without it.
+set(ext32 ${CMAKE_BINARY_DIR}/shellext/korvext32.dll)
+set(stage_files
+  $<TARGET_FILE:korvapp> $<TARGET_FILE:korvext> ${guide_pdf}
+  ${KORV_DIST_DIR}/LICENSE.txt ${KORV_DIST_DIR}/README.txt)
+set(stage_deps korvapp korvext guide)
+set(nsis_defines)
+if(TARGET korvext32)
+  list(APPEND stage_files ${ext32})
+  list(APPEND stage_deps korvext32 ${ext32})
+  list(APPEND nsis_defines -DWITH_EXT32)
+else()
+  message(STATUS "korvext32 is not part of this tree: releases are made without korvext32.dll")
+endif()
+set(stage_lang ${CMAKE_SOURCE_DIR}/lang/messages.sample.ini ${CMAKE_SOURCE_DIR}/lang/TRANSLATING.md)
+
+add_custom_command(
+  OUTPUT ${stage}/.staged
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/lang
+  COMMAND ${CMAKE_COMMAND} -E copy ${stage_files} ${stage}
+  COMMAND ${CMAKE_COMMAND} -E copy ${stage_lang} ${stage}/lang
+  COMMAND ${CMAKE_COMMAND} -E touch ${stage}/.staged
+  DEPENDS ${stage_deps} ${stage_files} ${stage_lang}
+  COMMENT "Release files in ${stage}"
+  VERBATIM)
+
+# The zip holds one folder, Korvane-<version>, with the files in it.
+add_custom_command(
+  OUTPUT ${dist_zip}
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${dist_zip}
+  COMMAND ${CMAKE_COMMAND} -E tar cf ${dist_zip} --format=zip --
+          Korvane-${PROJECT_VERSION}/korvapp.exe Korvane-${PROJECT_VERSION}/korvext.dll
+          $<$<TARGET_EXISTS:korvext32>:Korvane-${PROJECT_VERSION}/korvext32.dll>
+          Korvane-${PROJECT_VERSION}/kv.pdf Korvane-${PROJECT_VERSION}/LICENSE.txt
+          Korvane-${PROJECT_VERSION}/README.txt Korvane-${PROJECT_VERSION}/lang
+  WORKING_DIRECTORY ${dist_dir}
+  DEPENDS ${stage}/.staged
+  COMMENT "Release zip ${dist_zip}"
+  COMMAND_EXPAND_LISTS
+  VERBATIM)
+
+add_custom_command(
+  OUTPUT ${dist_setup}
+  COMMAND makensis -V2 -DVERSION=${PROJECT_VERSION} -DSTAGE=${stage} -DOUTFILE=${dist_setup}
+          ${nsis_defines} ${KORV_DIST_DIR}/korvane.nsi
+  DEPENDS ${stage}/.staged ${KORV_DIST_DIR}/korvane.nsi
+  COMMENT "Installer ${dist_setup}"
+  VERBATIM)
+
+add_custom_target(dist DEPENDS ${dist_zip} ${dist_setup})
+
+# The installer test (tests/win/dist) installs, runs and uninstalls the
+# product for real. It changes the machine-wide registration and the user's
+# settings key, so it runs alone among the programs that use them. Shortcuts
+# made under Wine would otherwise appear in the Linux desktop's menus.
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL korv_dist_test_setup)
+function(korv_dist_test_setup)
+  if(TARGET win_dist)
+    add_dependencies(win_dist dist)
+    set_tests_properties(win_dist PROPERTIES
+      RESOURCE_LOCK korvane_session
+      ENVIRONMENT "WINEDLLOVERRIDES=winemenubuilder.exe=d;KORV_SETUP=${dist_setup}")
+  endif()
+endfunction()
