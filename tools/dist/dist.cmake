@@ -108,10 +108,16 @@ add_custom_target(dist DEPENDS ${dist_zip} ${dist_setup})
 # made under Wine would otherwise appear in the Linux desktop's menus.
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL korv_dist_test_setup)
 function(korv_dist_test_setup)
-  if(TARGET win_dist)
-    add_dependencies(win_dist dist)
-    set_tests_properties(win_dist PROPERTIES
-      RESOURCE_LOCK korvane_session
-      ENVIRONMENT "WINEDLLOVERRIDES=winemenubuilder.exe=d;KORV_SETUP=${dist_setup}")
+  if(NOT TARGET win_dist)
+    return()
   endif()
+  target_sources(win_dist PRIVATE ${CMAKE_SOURCE_DIR}/tests/win/app/child_process.cpp)
+  target_link_libraries(win_dist PRIVATE version)
+  target_compile_definitions(win_dist PRIVATE
+    KORV_SETUP_EXE="${dist_setup}" KORV_STAGE_DIR="${stage}"
+    KORV_RELEASE_VERSION="${PROJECT_VERSION}" $<$<TARGET_EXISTS:korvext32>:KORV_WITH_EXT32>)
+  add_dependencies(win_dist dist korv_demo_driver)
+  set_tests_properties(win_dist PROPERTIES
+    RESOURCE_LOCK korvane_session
+    ENVIRONMENT "WINEDLLOVERRIDES=winemenubuilder.exe=d")
 endfunction()
