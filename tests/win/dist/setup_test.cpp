@@ -294,35 +294,44 @@ TEST_F(Setup, SilentInstallPutsTheReleaseUnderProgramFilesWithItsLinkAndEntry) {
     EXPECT_LE(*size, bytes / 1024 + 16);
 }
 
-TEST_F(Setup, RegistersTheExtensionInBothRegistryViews) {
-    Install();
-    if (RegisterInstalledExtension() == E_NOTIMPL)
-        GTEST_SKIP() << "korvext.dll of this build does not register yet (DllRegisterServer answers E_NOTIMPL)";
-    ASSERT_EQ(RegisterInstalledExtension(), S_OK);
+// Skips the calling test while the extension cannot register.
+#define SKIP_UNLESS_THE_EXTENSION_REGISTERS()                                                          \
+    if (RegisterInstalledExtension() == E_NOTIMPL)                                                     \
+        GTEST_SKIP() << "korvext.dll of this build does not register yet (DllRegisterServer answers " \
+                        "E_NOTIMPL)";                                                                  \
+    ASSERT_EQ(RegisterInstalledExtension(), S_OK)
 
-    const std::wstring clsidKey = std::wstring(L"CLSID\\") + kClsid;
-    EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, clsidKey, nullptr), L"KorvExt");
-    auto server = ReadString(HKEY_CLASSES_ROOT, clsidKey + L"\\InprocServer32", nullptr);
+const std::wstring kClsidKey = std::wstring(L"CLSID\\") + kClsid;
+
+TEST_F(Setup, RegistersTheExtensionForExplorerInThe64BitView) {
+    Install();
+    SKIP_UNLESS_THE_EXTENSION_REGISTERS();
+    EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, kClsidKey, nullptr), L"KorvExt");
+    auto server = ReadString(HKEY_CLASSES_ROOT, kClsidKey + L"\\InprocServer32", nullptr);
     ASSERT_TRUE(server);
     EXPECT_TRUE(SameText(*server, kInstallDir + L"\\korvext.dll")) << ToUtf8(*server);
-    EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, clsidKey + L"\\InprocServer32", L"ThreadingModel"), L"Apartment");
+    EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, kClsidKey + L"\\InprocServer32", L"ThreadingModel"), L"Apartment");
     for (const wchar_t* owner : {L"AllFilesystemObjects", L"Drive"}) {
         SCOPED_TRACE(ToUtf8(owner));
         EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, std::wstring(owner) + L"\\shellex\\ContextMenuHandlers\\KorvExt",
                              nullptr),
                   kClsid);
     }
+}
 
+TEST_F(Setup, RegistersTheExtensionFor32BitProgramsInThe32BitView) {
 #ifndef KORV_WITH_EXT32
     GTEST_SKIP() << "this release has no korvext32.dll, so there is nothing to register in the 32-bit view";
 #else
     if (!ThirtyTwoBitProgramsRun())
-        GTEST_SKIP() << "32-bit programs do not run here (no SysWOW64 regsvr32 that starts): "
-                        "the 32-bit view is not written";
-    auto server32 = ReadString(HKEY_CLASSES_ROOT, clsidKey + L"\\InprocServer32", nullptr, KEY_WOW64_32KEY);
+        GTEST_SKIP() << "32-bit programs do not run here (no SysWOW64 regsvr32 that starts), so setup "
+                        "leaves the 32-bit view alone";
+    Install();
+    SKIP_UNLESS_THE_EXTENSION_REGISTERS();
+    auto server32 = ReadString(HKEY_CLASSES_ROOT, kClsidKey + L"\\InprocServer32", nullptr, KEY_WOW64_32KEY);
     ASSERT_TRUE(server32);
     EXPECT_TRUE(SameText(*server32, kInstallDir + L"\\korvext32.dll")) << ToUtf8(*server32);
-    EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, clsidKey, nullptr, KEY_WOW64_32KEY), L"KorvExt");
+    EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, kClsidKey, nullptr, KEY_WOW64_32KEY), L"KorvExt");
 #endif
 }
 
@@ -385,9 +394,8 @@ TEST_F(Setup, UninstallRemovesWhatSetupInstalledAndTheSettingsOnlyWhenAsked) {
         EXPECT_FALSE(Exists(kGuideLink));
         EXPECT_FALSE(Exists(KnownFolder(CSIDL_COMMON_PROGRAMS) + L"\\Korvane"));
         if (registered) {
-            const std::wstring clsidKey = std::wstring(L"CLSID\\") + kClsid;
-            EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, clsidKey));
-            EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, clsidKey, KEY_WOW64_32KEY));
+            EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, kClsidKey));
+            EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, kClsidKey, KEY_WOW64_32KEY));
             EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L"AllFilesystemObjects\\shellex\\ContextMenuHandlers\\KorvExt"));
             EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L"Drive\\shellex\\ContextMenuHandlers\\KorvExt"));
         }
