@@ -62,6 +62,29 @@ VIAddVersionKey "LegalCopyright" "${PUBLISHER}"
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 
+; Puts a release file in place. A file in use (the extension loaded by
+; Explorer, a running korvapp) can be neither overwritten nor deleted, but it
+; can be renamed: the old one moves aside and is deleted at the next restart.
+!macro PutFile NAME
+  ${If} ${FileExists} "$INSTDIR\${NAME}"
+    ClearErrors
+    Delete "$INSTDIR\${NAME}"
+    ${If} ${Errors}
+      GetTempFileName $1 "$INSTDIR"
+      Delete "$1"
+      ClearErrors
+      Rename "$INSTDIR\${NAME}" "$1"
+      ${If} ${Errors}
+        MessageBox MB_ICONSTOP "${NAME} is in use and cannot be replaced.$\r$\nClose Korvane and run setup again." /SD IDOK
+        Abort
+      ${EndIf}
+      Delete /REBOOTOK "$1"
+      DetailPrint "${NAME} is in use: the old file is removed at the next restart"
+    ${EndIf}
+  ${EndIf}
+  File "${STAGE}/${NAME}"
+!macroend
+
 ; Runs regsvr32 (the 64-bit one from $SYSDIR, or the 32-bit one from
 ; SysWOW64) on a DLL of the install folder; $R9 is set to the exit code
 ; unless it was 0, and to "start" when regsvr32 could not be started.
@@ -108,14 +131,14 @@ Section "${PRODUCT}" SecProgram
   SectionIn RO
   SetRegView 64
   SetOutPath "$INSTDIR"
-  File "${STAGE}/korvapp.exe"
-  File "${STAGE}/korvext.dll"
+  !insertmacro PutFile "korvapp.exe"
+  !insertmacro PutFile "korvext.dll"
   !ifdef WITH_EXT32
-    File "${STAGE}/korvext32.dll"
+    !insertmacro PutFile "korvext32.dll"
   !endif
-  File "${STAGE}/kv.pdf"
-  File "${STAGE}/LICENSE.txt"
-  File "${STAGE}/README.txt"
+  !insertmacro PutFile "kv.pdf"
+  !insertmacro PutFile "LICENSE.txt"
+  !insertmacro PutFile "README.txt"
   SetOutPath "$INSTDIR\lang"
   File "${STAGE}/lang/messages.sample.ini"
   File "${STAGE}/lang/TRANSLATING.md"
@@ -158,9 +181,11 @@ Section "un.${PRODUCT}" SecUnProgram
   ${EndIf}
 
   ; Only what setup put there: the folder may hold the user's messages.ini.
-  Delete "$INSTDIR\korvapp.exe"
-  Delete "$INSTDIR\korvext.dll"
-  Delete "$INSTDIR\korvext32.dll"
+  ; Explorer keeps the extension loaded until it restarts: such a file, and
+  ; then the folder, go at the next restart of Windows.
+  Delete /REBOOTOK "$INSTDIR\korvapp.exe"
+  Delete /REBOOTOK "$INSTDIR\korvext.dll"
+  Delete /REBOOTOK "$INSTDIR\korvext32.dll"
   Delete "$INSTDIR\kv.pdf"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\README.txt"
@@ -168,7 +193,11 @@ Section "un.${PRODUCT}" SecUnProgram
   Delete "$INSTDIR\lang\TRANSLATING.md"
   RMDir "$INSTDIR\lang"
   Delete "$INSTDIR\uninstall.exe"
-  RMDir "$INSTDIR"
+  ${If} ${RebootFlag}
+    RMDir /REBOOTOK "$INSTDIR"
+  ${Else}
+    RMDir "$INSTDIR"
+  ${EndIf}
 
   SetShellVarContext all
   Delete "${GUIDE_LINK}"

@@ -378,6 +378,71 @@ TEST_F(Setup, InstallOverAnEarlierInstallReplacesTheFilesAndKeepsTheSettings) {
     EXPECT_TRUE(Exists(kGuideLink));
 }
 
+FILETIME Modified(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
+    return data.ftLastWriteTime;
+}
+
+// The files that setup moved aside in the install folder.
+std::vector<std::wstring> MovedAside() {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((kInstallDir + L"\\*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do names.push_back(found.cFileName);
+    while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+}
+
+// The files that Windows deletes or renames at the next restart.
+std::wstring PendingAtRestart() {
+    HKEY key = nullptr;
+    std::wstring all;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Session Manager", 0,
+                      KEY_READ, &key) != ERROR_SUCCESS)
+        return all;
+    DWORD size = 0;
+    if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
+        all.resize(size / sizeof(wchar_t) + 1);
+        RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, reinterpret_cast<BYTE*>(all.data()),
+                         &size);
+        for (auto& c : all) c = c == L'\0' ? L'\n' : c;
+    }
+    RegCloseKey(key);
+    return all;
+}
+
+TEST_F(Setup, InstallOverAnExtensionThatExplorerHoldsReplacesIt) {
+    Install();
+    const std::wstring dll = kInstallDir + L"\\korvext.dll";
+    // The installed DLL stands for an earlier version: older, and loaded as
+    // Explorer keeps it after its first context menu. A loaded DLL can be
+    // neither overwritten nor deleted.
+    const FILETIME earlier{0x2c6d8000, 0x01d5c03a};  // 2020-01-01
+    HANDLE file = CreateFileW(dll.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &earlier));
+    CloseHandle(file);
+    HMODULE held = LoadLibraryW(dll.c_str());
+    ASSERT_TRUE(held);
+    ASSERT_FALSE(DeleteFileW(dll.c_str())) << "a loaded DLL can be deleted here; nothing to test";
+
+    Install();
+    const FILETIME now = Modified(dll);
+    EXPECT_NE(CompareFileTime(&now, &earlier), 0) << "the DLL in use was not replaced";
+    EXPECT_EQ(FileSize(dll), FileSize(kStage + L"\\korvext.dll"));
+    // The earlier file waits beside it for the next restart.
+    auto aside = MovedAside();
+    ASSERT_EQ(aside.size(), 1u);
+    const std::wstring pending = PendingAtRestart();
+    EXPECT_NE(pending.find(aside[0]), std::wstring::npos) << ToUtf8(pending);
+
+    FreeLibrary(held);
+    for (const auto& name : aside) DeleteFileW((kInstallDir + L"\\" + name).c_str());
+}
+
 TEST_F(Setup, UninstallRemovesWhatSetupInstalledAndTheSettingsOnlyWhenAsked) {
     struct Case {
         const wchar_t* args;
