@@ -10,7 +10,8 @@
 ; The uninstaller takes /S as well, and /REMOVESETTINGS to delete the user's
 ; settings too (interactively that is a component to tick).
 ;
-; Exit codes of both: 0 done, 1 cancelled, 2 aborted, 3 the files are in place
+; Exit codes of both: 0 done, 1 cancelled, 2 aborted (setup: a file in use that
+; could not be moved aside), 3 the files are in place
 ; but the Explorer extension could not be registered (or unregistered).
 
 Unicode true
