@@ -183,6 +183,54 @@ bool ThirtyTwoBitProgramsRun() {
 }
 #endif
 
+const wchar_t kSessionManager[] = L"System\\CurrentControlSet\\Control\\Session Manager";
+
+// The files that Windows deletes or renames at the next restart, one line
+// each: source, then target (empty for a deletion).
+std::wstring PendingAtRestart() {
+    HKEY key = nullptr;
+    std::wstring all;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return all;
+    DWORD size = 0;
+    if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
+        all.resize(size / sizeof(wchar_t) + 1);
+        RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, reinterpret_cast<BYTE*>(all.data()),
+                         &size);
+        for (auto& c : all) c = c == L'\0' ? L'\n' : c;
+    }
+    RegCloseKey(key);
+    return all;
+}
+
+// Drops the restart operations on the install folder that earlier tests
+// left: no restart happens here, and the next test must see only its own.
+void ForgetPendingInInstallFolder() {
+    const std::wstring all = PendingAtRestart();
+    std::vector<std::wstring> lines;
+    for (size_t start = 0; start < all.size();) {
+        size_t end = all.find(L'\n', start);
+        if (end == std::wstring::npos) break;
+        lines.push_back(all.substr(start, end - start));
+        start = end + 1;
+    }
+    std::wstring kept;
+    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+        if (lines[i].empty() || lines[i].find(kInstallDir) != std::wstring::npos) continue;
+        kept += lines[i] + L'\0' + lines[i + 1] + L'\0';
+    }
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    if (kept.empty()) {
+        RegDeleteValueW(key, L"PendingFileRenameOperations");
+    } else {
+        kept += L'\0';
+        RegSetValueExW(key, L"PendingFileRenameOperations", 0, REG_MULTI_SZ,
+                       reinterpret_cast<const BYTE*>(kept.data()), DWORD(kept.size() * sizeof(wchar_t)));
+    }
+    RegCloseKey(key);
+}
+
 // The user's settings key as it was before the test, put back after it.
 class SavedSettings {
 public:
@@ -257,6 +305,7 @@ protected:
             RemoveDirectoryW(kInstallDir.c_str());
         }
         RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_64KEY, 0);
+        ForgetPendingInInstallFolder();
     }
 
     SavedSettings settings_;
@@ -396,24 +445,6 @@ std::vector<std::wstring> MovedAside() {
     return names;
 }
 
-// The files that Windows deletes or renames at the next restart.
-std::wstring PendingAtRestart() {
-    HKEY key = nullptr;
-    std::wstring all;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Session Manager", 0,
-                      KEY_READ, &key) != ERROR_SUCCESS)
-        return all;
-    DWORD size = 0;
-    if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
-        all.resize(size / sizeof(wchar_t) + 1);
-        RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, reinterpret_cast<BYTE*>(all.data()),
-                         &size);
-        for (auto& c : all) c = c == L'\0' ? L'\n' : c;
-    }
-    RegCloseKey(key);
-    return all;
-}
-
 TEST_F(Setup, InstallOverAnExtensionThatExplorerHoldsReplacesIt) {
     Install();
     const std::wstring dll = kInstallDir + L"\\korvext.dll";
@@ -468,6 +499,25 @@ TEST_F(Setup, UninstallRemovesWhatSetupInstalledAndTheSettingsOnlyWhenAsked) {
         WaitUntil([] { return !KeyExists(HKEY_CURRENT_USER, kSettingsKey); }, c.settingsKept ? 1000 : 20000);
         EXPECT_EQ(KeyExists(HKEY_CURRENT_USER, kSettingsKey), c.settingsKept);
     }
+}
+
+TEST_F(Setup, UninstallWhileExplorerHoldsTheExtensionLeavesItForTheNextRestart) {
+    Install();
+    const std::wstring dll = kInstallDir + L"\\korvext.dll";
+    HMODULE held = LoadLibraryW(dll.c_str());
+    ASSERT_TRUE(held);
+
+    Uninstall(L"");
+    EXPECT_TRUE(WaitUntil([] { return !Exists(kInstallDir + L"\\korvapp.exe"); }, 20000));
+    EXPECT_FALSE(Exists(kGuideLink));
+    // The DLL and then its folder are removed when Windows restarts.
+    const std::wstring pending = PendingAtRestart();
+    EXPECT_NE(pending.find(L"Korvane\\korvext.dll"), std::wstring::npos) << ToUtf8(pending);
+    EXPECT_NE(pending.find(kInstallDir + L"\\\n"), std::wstring::npos) << ToUtf8(pending);
+
+    FreeLibrary(held);
+    DeleteFileW(dll.c_str());
+    RemoveDirectoryW(kInstallDir.c_str());
 }
 
 TEST_F(Setup, UninstallKeepsATranslationTheUserAdded) {
