@@ -47,6 +47,7 @@ set(dist_dir ${CMAKE_BINARY_DIR}/dist)
 set(stage ${dist_dir}/Korvane-${PROJECT_VERSION})
 set(dist_zip ${dist_dir}/korvane-${PROJECT_VERSION}-x64.zip)
 set(dist_setup ${dist_dir}/korvane-${PROJECT_VERSION}-setup.exe)
+set(stage_mark ${dist_dir}/staged-${PROJECT_VERSION}.stamp)
 
 # korvext32.dll, the extension for 32-bit programs, is built as an external
 # project of the extension's CMake list. Once that target exists it is part
@@ -67,36 +68,31 @@ endif()
 set(stage_lang ${CMAKE_SOURCE_DIR}/lang/messages.sample.ini ${CMAKE_SOURCE_DIR}/lang/TRANSLATING.md)
 
 add_custom_command(
-  OUTPUT ${stage}/.staged
+  OUTPUT ${stage_mark}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/lang
   COMMAND ${CMAKE_COMMAND} -E copy ${stage_files} ${stage}
   COMMAND ${CMAKE_COMMAND} -E copy ${stage_lang} ${stage}/lang
-  COMMAND ${CMAKE_COMMAND} -E touch ${stage}/.staged
+  COMMAND ${CMAKE_COMMAND} -E touch ${stage_mark}
   DEPENDS ${stage_deps} ${stage_files} ${stage_lang}
   COMMENT "Release files in ${stage}"
   VERBATIM)
 
-# The zip holds one folder, Korvane-<version>, with the files in it.
+# The zip holds the staged folder, Korvane-<version>, as it is.
 add_custom_command(
   OUTPUT ${dist_zip}
   COMMAND ${CMAKE_COMMAND} -E rm -f ${dist_zip}
-  COMMAND ${CMAKE_COMMAND} -E tar cf ${dist_zip} --format=zip --
-          Korvane-${PROJECT_VERSION}/korvapp.exe Korvane-${PROJECT_VERSION}/korvext.dll
-          $<$<TARGET_EXISTS:korvext32>:Korvane-${PROJECT_VERSION}/korvext32.dll>
-          Korvane-${PROJECT_VERSION}/kv.pdf Korvane-${PROJECT_VERSION}/LICENSE.txt
-          Korvane-${PROJECT_VERSION}/README.txt Korvane-${PROJECT_VERSION}/lang
+  COMMAND ${CMAKE_COMMAND} -E tar cf ${dist_zip} --format=zip -- Korvane-${PROJECT_VERSION}
   WORKING_DIRECTORY ${dist_dir}
-  DEPENDS ${stage}/.staged
+  DEPENDS ${stage_mark}
   COMMENT "Release zip ${dist_zip}"
-  COMMAND_EXPAND_LISTS
   VERBATIM)
 
 add_custom_command(
   OUTPUT ${dist_setup}
   COMMAND makensis -V2 -DVERSION=${PROJECT_VERSION} -DSTAGE=${stage} -DOUTFILE=${dist_setup}
           ${nsis_defines} ${KORV_DIST_DIR}/korvane.nsi
-  DEPENDS ${stage}/.staged ${KORV_DIST_DIR}/korvane.nsi
+  DEPENDS ${stage_mark} ${KORV_DIST_DIR}/korvane.nsi
   COMMENT "Installer ${dist_setup}"
   VERBATIM)
 
