@@ -7,10 +7,9 @@
 set(KORV_DIST_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # --- version ---------------------------------------------------------------
-configure_file(${KORV_DIST_DIR}/korv_version.h.in ${CMAKE_BINARY_DIR}/generated/korv_version.h @ONLY)
-target_include_directories(korvapp PRIVATE ${CMAKE_BINARY_DIR}/generated)
-target_sources(korvext PRIVATE ${CMAKE_SOURCE_DIR}/shellext/version.rc)
-target_include_directories(korvext PRIVATE ${CMAKE_BINARY_DIR}/generated)
+include(${KORV_DIST_DIR}/version.cmake)
+korv_version_header(korvapp korvapp.exe)
+korv_version_resource(korvext korvext.dll)
 
 # --- user guide ------------------------------------------------------------
 set(guide_dir ${CMAKE_BINARY_DIR}/docs)

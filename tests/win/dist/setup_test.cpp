@@ -323,6 +323,9 @@ TEST_F(Setup, SilentInstallPutsTheReleaseUnderProgramFilesWithItsLinkAndEntry) {
     // Both binaries carry the release version.
     EXPECT_EQ(FileVersion(kInstallDir + L"\\korvapp.exe"), kVersion);
     EXPECT_EQ(FileVersion(kInstallDir + L"\\korvext.dll"), kVersion);
+#ifdef KORV_WITH_EXT32
+    EXPECT_EQ(FileVersion(kInstallDir + L"\\korvext32.dll"), kVersion);
+#endif
 
     EXPECT_TRUE(SameText(LinkTarget(kGuideLink), kInstallDir + L"\\kv.pdf")) << ToUtf8(LinkTarget(kGuideLink));
 
