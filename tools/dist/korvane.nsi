@@ -10,9 +10,9 @@
 ; The uninstaller takes /S as well, and /REMOVESETTINGS to delete the user's
 ; settings too (interactively that is a component to tick).
 ;
-; Exit codes of both: 0 done, 1 cancelled, 2 aborted (setup: a file in use that
-; could not be moved aside), 3 the files are in place
-; but the Explorer extension could not be registered (or unregistered).
+; Exit codes of both: 0 done; 1 cancelled; 2 aborted (setup: a file in use
+; that could not be moved aside); 3 the files are in place (or removed) but
+; the Explorer extension could not be registered (or unregistered).
 
 Unicode true
 Target amd64-unicode
@@ -24,7 +24,6 @@ ManifestDPIAware true
 !include FileFunc.nsh
 !include LogicLib.nsh
 !include Sections.nsh
-!include x64.nsh
 
 !define PRODUCT "Korvane"
 !define PUBLISHER "The Korvane developers"
@@ -120,12 +119,9 @@ VIAddVersionKey "LegalCopyright" "${PUBLISHER}"
   !endif
 !macroend
 
+; A 64-bit setup: it starts on 64-bit Windows only, and sees the 64-bit
+; registry view; set explicitly all the same.
 Function .onInit
-  ${IfNot} ${RunningX64}
-    MessageBox MB_ICONSTOP "${PRODUCT} needs 64-bit Windows." /SD IDOK
-    SetErrorLevel 2
-    Quit
-  ${EndIf}
   SetRegView 64
 FunctionEnd
 
