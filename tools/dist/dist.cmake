@@ -14,7 +14,12 @@ korv_version_resource(korvext korvext.dll)
 # --- user guide ------------------------------------------------------------
 set(guide_dir ${CMAKE_BINARY_DIR}/docs)
 set(guide_pdf ${guide_dir}/kv.pdf)
-configure_file(${CMAKE_SOURCE_DIR}/docs/guide.rst ${guide_dir}/guide.rst @ONLY)
+add_custom_command(
+  OUTPUT ${guide_dir}/guide.rst
+  COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_SOURCE_DIR}/docs/guide.rst -DOUT=${guide_dir}/guide.rst
+          -DPROJECT_VERSION=${PROJECT_VERSION} -P ${KORV_DIST_DIR}/configure-text.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/docs/guide.rst ${KORV_DIST_DIR}/configure-text.cmake
+  VERBATIM)
 file(GLOB guide_inputs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*)
 
 # The screenshots come from the demo run (tools/run-demo.sh), which uses a
