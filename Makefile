@@ -1,5 +1,6 @@
 # Front door. `make` builds, `make test` builds and runs every test,
-# `make run` starts korvapp under Wine on a demo selection.
+# `make run` starts korvapp under Wine on a demo selection, `make dist` makes
+# the release zip and the setup program.
 # Every target installs the Debian packages it needs first.
 
 BUILD   ?= build
@@ -12,7 +13,7 @@ export TZ ?= Europe/Berlin
 export CCACHE_BASEDIR ?= $(CURDIR)
 LAUNCHER := -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 
-.PHONY: all deps native win test test-native test-win run clean
+.PHONY: all deps native win test test-native test-win run dist clean
 
 all: native win
 
@@ -48,6 +49,11 @@ test: test-native test-win
 
 run: win
 	tools/run-demo.sh $(WIN)
+
+# The release: build/win/dist/korvane-<version>-x64.zip and
+# korvane-<version>-setup.exe (the version is in VERSION).
+dist: deps $(WIN)/build.ninja
+	cmake --build $(WIN) -j $(JOBS) --target dist
 
 clean:
 	rm -rf $(BUILD)
