@@ -163,10 +163,13 @@ struct MemoryFileSystem::State {
     std::vector<Injection> injections;
     Clock* clock = nullptr;
     uint64_t nextId = 1;
+    std::map<Operation, size_t> calls;
 
     FileTime now() const { return clock != nullptr ? clock->utcNow() : FileTime{}; }
 
+    // Every call passes here first, so this is also where it is counted.
     ErrorCode injected(Operation op, const std::wstring& key) {
+        ++calls[op];
         for (auto it = injections.begin(); it != injections.end(); ++it) {
             if (it->op != op || (!it->key.empty() && it->key != key)) continue;
             const ErrorCode e = it->error;
@@ -341,14 +344,18 @@ FindData findDataOf(const Entry& e, const std::wstring& name) {
 
 class MemorySearch final : public DirSearch {
 public:
-    explicit MemorySearch(std::vector<FindData> rest) : rest_(std::move(rest)) {}
+    MemorySearch(std::shared_ptr<State> st, std::vector<FindData> rest)
+        : st_(std::move(st)), rest_(std::move(rest)) {}
+    ~MemorySearch() override { ++st_->calls[Operation::Close]; }
     bool next(FindData& out) override {
+        ++st_->calls[Operation::FindNext];
         if (at_ >= rest_.size()) return false;
         out = rest_[at_++];
         return true;
     }
 
 private:
+    std::shared_ptr<State> st_;
     std::vector<FindData> rest_;
     size_t at_ = 0;
 };
@@ -360,7 +367,10 @@ public:
         : st_(std::move(st)), node_(std::move(node)), key_(std::move(key)), fat_(fat) {
         id_ = registerOpen(*st_, *node_, kAccRead | kAccWrite, shareMode, false);
     }
-    ~MemoryItem() override { unregisterOpen(*node_, id_); }
+    ~MemoryItem() override {
+        ++st_->calls[Operation::Close];
+        unregisterOpen(*node_, id_);
+    }
 
     // SetFileTime: a null pointer or a zero stamp leaves that stamp.
     ErrorCode setTimes(const FileTime* created, const FileTime* accessed,
@@ -401,7 +411,10 @@ public:
         : st_(std::move(st)), node_(std::move(node)), key_(std::move(key)), access_(access) {
         id_ = registerOpen(*st_, *node_, access, shareMode, false);
     }
-    ~MemoryFile() override { unregisterOpen(*node_, id_); }
+    ~MemoryFile() override {
+        ++st_->calls[Operation::Close];
+        unregisterOpen(*node_, id_);
+    }
 
     ErrorCode read(void* buffer, size_t size, size_t& got) override {
         got = 0;
@@ -433,6 +446,7 @@ public:
         return err::kSuccess;
     }
     ErrorCode position(uint64_t& out) override {
+        ++st_->calls[Operation::Position];
         out = pos_;
         return err::kSuccess;
     }
@@ -603,6 +617,19 @@ size_t MemoryFileSystem::openHandles() const {
     return count;
 }
 
+size_t MemoryFileSystem::calls(Operation op) const {
+    const auto it = state_->calls.find(op);
+    return it == state_->calls.end() ? 0 : it->second;
+}
+
+size_t MemoryFileSystem::totalCalls() const {
+    size_t total = 0;
+    for (const auto& [op, count] : state_->calls) total += count;
+    return total;
+}
+
+void MemoryFileSystem::resetCalls() { state_->calls.clear(); }
+
 void MemoryFileSystem::failNext(Operation op, const std::wstring& path, ErrorCode error,
                                 int times) {
     state_->injections.push_back({op, path.empty() ? L"" : keyOf(*state_, path), error, times});
@@ -646,7 +673,7 @@ std::unique_ptr<DirSearch> MemoryFileSystem::findFirst(const std::wstring& patte
     }
     first = found.front();
     found.erase(found.begin());
-    return std::make_unique<MemorySearch>(std::move(found));
+    return std::make_unique<MemorySearch>(state_, std::move(found));
 }
 
 ErrorCode MemoryFileSystem::volumeFileSystemName(const std::wstring& root, std::wstring& name) {

@@ -33,7 +33,8 @@
 
 namespace korv::test {
 
-// The operations a test can make fail (failNext).
+// The operations a test can make fail (failNext), and the calls the volume
+// counts (calls()). FindNext, Position and Close are counted only.
 enum class Operation {
     FindFirst,
     VolumeName,
@@ -55,6 +56,9 @@ enum class Operation {
     CreateDirectory,
     RemoveDirectory,
     FinalPath,
+    FindNext,  // DirSearch::next
+    Position,  // File::position
+    Close,     // a search, item handle or file closed (FindClose, CloseHandle)
 };
 
 struct EntryTimes {
@@ -124,6 +128,12 @@ public:
     // The next `times` calls of `op` on `path` fail with `error` and change
     // nothing. An empty path matches every path.
     void failNext(Operation op, const std::wstring& path, ErrorCode error, int times = 1);
+
+    // How often each call reached the volume since it was made or since
+    // resetCalls(); a failed or injected call counts too.
+    size_t calls(Operation op) const;
+    size_t totalCalls() const;
+    void resetCalls();
 
     // Models a file system (Wine, some network shares) that reports success
     // for a MoveFileW that only changes letter case, and changes nothing.
