@@ -331,6 +331,12 @@ void unregisterOpen(Node& n, uint64_t id) {
     std::erase_if(n.opens, [id](const OpenRecord& o) { return o.id == id; });
 }
 
+// A folder whose entries change (one created, removed or renamed) takes the
+// time of the change as its modified time, as NTFS does.
+void entriesChanged(State& st, const NodePtr& folder) {
+    if (folder && st.clock != nullptr) folder->data.modified = st.now();
+}
+
 FindData findDataOf(const Entry& e, const std::wstring& name) {
     FindData d;
     d.attributes = e.attributes;
@@ -780,6 +786,7 @@ std::unique_ptr<File> MemoryFileSystem::openFile(const std::wstring& path, FileA
         node->data.attributes = attr::kArchive;
         node->data.created = node->data.accessed = node->data.modified = st.now();
         f.parent->children[folded(f.leaf)] = node;
+        entriesChanged(st, f.parent);
     }
     return std::make_unique<MemoryFile>(state_, node, key, acc, shareMode);
 }
@@ -800,6 +807,7 @@ ErrorCode MemoryFileSystem::moveFile(const std::wstring& from, const std::wstrin
     if (ft.node == ff.node) {  // the same entry: a change of letter case at most
         if (ignoresCaseOnlyRename_) return err::kSuccess;
         ff.node->data.name = ft.leaf;
+        entriesChanged(st, ff.parent);
         return err::kSuccess;
     }
     if (ft.node) return err::kAlreadyExists;
@@ -814,6 +822,8 @@ ErrorCode MemoryFileSystem::moveFile(const std::wstring& from, const std::wstrin
     if (pf.volume != pt.volume)  // a file copied to another volume keeps only what it can
         node->data.attributes = normalized(node->data.attributes, false, pt.volume->fat);
     ft.parent->children[folded(ft.leaf)] = node;
+    entriesChanged(st, ff.parent);
+    entriesChanged(st, ft.parent);
     return err::kSuccess;
 }
 
@@ -840,6 +850,8 @@ ErrorCode MemoryFileSystem::replaceFile(const std::wstring& replaced,
     d.modified = n.modified;
     d.accessed = n.accessed;
     fn.parent->children.erase(folded(fn.leaf));
+    entriesChanged(st, fd.parent);
+    entriesChanged(st, fn.parent);
     return err::kSuccess;
 }
 
@@ -854,6 +866,7 @@ ErrorCode MemoryFileSystem::deleteFile(const std::wstring& path) {
         return err::kAccessDenied;
     if (conflicts(*f.node, kAccDelete, kShareAll)) return err::kSharingViolation;
     f.parent->children.erase(folded(f.leaf));
+    entriesChanged(st, f.parent);
     return err::kSuccess;
 }
 
@@ -870,6 +883,7 @@ ErrorCode MemoryFileSystem::createDirectory(const std::wstring& path) {
     node->data.attributes = attr::kDirectory;
     node->data.created = node->data.accessed = node->data.modified = st.now();
     f.parent->children[folded(f.leaf)] = node;
+    entriesChanged(st, f.parent);
     return err::kSuccess;
 }
 
@@ -886,7 +900,27 @@ ErrorCode MemoryFileSystem::removeDirectory(const std::wstring& path) {
     if (!f.node->children.empty()) return err::kDirNotEmpty;
     if (conflicts(*f.node, kAccDelete, kShareAll)) return err::kSharingViolation;
     f.parent->children.erase(folded(f.leaf));
+    entriesChanged(st, f.parent);
     return err::kSuccess;
+}
+
+std::wstring MemoryFileSystem::errorText(ErrorCode code) {
+    static const std::map<ErrorCode, const wchar_t*> texts = {
+        {err::kInvalidFunction, L"Incorrect function."},
+        {err::kFileNotFound, L"The system cannot find the file specified."},
+        {err::kPathNotFound, L"The system cannot find the path specified."},
+        {err::kAccessDenied, L"Access is denied."},
+        {err::kSharingViolation,
+         L"The process cannot access the file because it is being used by another process."},
+        {err::kNotSupported, L"The request is not supported."},
+        {err::kFileExists, L"The file exists."},
+        {err::kInvalidParameter, L"The parameter is incorrect."},
+        {err::kDiskFull, L"There is not enough space on the disk."},
+        {err::kInvalidName, L"The filename, directory name, or volume label syntax is incorrect."},
+        {err::kAlreadyExists, L"Cannot create a file when that file already exists."},
+    };
+    const auto it = texts.find(code);
+    return it == texts.end() ? std::wstring() : it->second;
 }
 
 ErrorCode MemoryFileSystem::finalPath(const std::wstring& path, std::wstring& out) {

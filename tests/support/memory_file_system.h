@@ -86,8 +86,9 @@ wchar_t foldCase(wchar_t c);
 
 class MemoryFileSystem final : public FileSystem {
 public:
-    // `clock`, when given, stamps created folders and files and the modified
-    // and access times of written files; otherwise they get FileTime{}
+    // `clock`, when given, stamps created folders and files, the modified
+    // and access times of written files and the modified time of a folder
+    // whose entries change (created, removed, renamed); otherwise they get FileTime{}
     // (zero). Reading never moves the access time: Read handles keep it, as
     // on Win32FileSystem, and the updates some volumes make for reads through
     // other handles are not modelled.
@@ -156,6 +157,8 @@ public:
     ErrorCode deleteFile(const std::wstring& path) override;
     ErrorCode createDirectory(const std::wstring& path) override;
     ErrorCode removeDirectory(const std::wstring& path) override;
+    // The English texts Windows gives for the errors this volume reports.
+    std::wstring errorText(ErrorCode code) override;
     // The path as stored, every link on it resolved; a volume root keeps its
     // trailing backslash ("C:\").
     ErrorCode finalPath(const std::wstring& path, std::wstring& out) override;

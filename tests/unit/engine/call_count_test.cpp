@@ -89,7 +89,7 @@ TEST_F(CallCount, PerFileForTheCommonRuns) {
         std::function<void(TFI&)> options;
         const char* calls;
     } cases[] = {
-        {"attributes only", [](TFI& o) { o.F_Hidden = cbChecked; }, ""},
+        {"attributes only", [](TFI& o) { o.F_Hidden = cbChecked; }, "SetAttributes=1 FindNext=1 "},
         {"stamps only",
          [](TFI& o) {
              o.F_DateTime = true;
@@ -97,7 +97,7 @@ TEST_F(CallCount, PerFileForTheCommonRuns) {
              o.F_ModifiedList = 15;
              o.F_OffsetHour = 1;
          },
-         ""},
+         "OpenItem=1 SetTimes=1 FindNext=1 Close=1 "},
         {"attributes and stamps",
          [](TFI& o) {
              o.F_Hidden = cbChecked;
@@ -106,14 +106,14 @@ TEST_F(CallCount, PerFileForTheCommonRuns) {
              o.F_ModifiedList = 15;
              o.F_OffsetHour = 1;
          },
-         ""},
+         "SetAttributes=1 OpenItem=1 SetTimes=1 FindNext=1 Close=1 "},
         {"excluded by the name filter",
          [](TFI& o) {
              o.F_Hidden = cbChecked;
              o.F_Filter.F_Name = true;
              o.F_Filter.F_NameList = {L"*.txt"};
          },
-         ""},
+         "FindNext=1 "},
     };
     for (const auto& c : cases) {
         fi = TFI{};
