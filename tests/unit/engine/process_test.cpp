@@ -597,6 +597,17 @@ TEST_F(ProcessTest, MalformedMaskEndsTheRunWithItsPosition) {
     EXPECT_TRUE(Run({L"C:\\d\\a.txt"}).ok());
 }
 
+TEST_F(ProcessTest, AnErrorThatEscapesAStepEndsTheRunWithItsText) {
+    fs.addFile(L"C:\\d\\a.txt");
+    fs.addFile(L"C:\\d\\b.txt");
+    mainView.onItem = [] { throw std::runtime_error("Datei \xC3\xBC" "ber \xE2\x82\xAC"); };
+    const RunOutcome outcome = Run({L"C:\\d\\a.txt", L"C:\\d\\b.txt"});
+    EXPECT_EQ(outcome.error, L"The run ended early: Datei \u00FCber \u20AC");
+    // The run still ends with its closing call, and the window is idle again.
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"M0", "R0", "M1 ok C:\\d\\a.txt", "M2", "R2"}));
+    EXPECT_FALSE(env.F_RunProcessing);
+}
+
 TEST_F(ProcessTest, RandomStampsKeepTheirOrderAndFollowTheSeed) {
     for (int i = 0; i < 20; ++i) fs.addFile(L"C:\\r\\" + std::to_wstring(i) + L".txt");
     fi.F_SubDir = true;
