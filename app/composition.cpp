@@ -35,7 +35,7 @@ ui::MainFormContext Korvapp::MainFormContext(ui::StartMode mode, const std::wstr
     auto runProcess = [this](TData& data, ui::RunListener& window) {
         ProcessServices services{platform_.fs,    platform_.tz, platform_.clock,
                                  platform_.random, dateFormat_,  *photoSource_,
-                                 photos_.get()};
+                                 photos_.get(),    &messages()};
         ForwardToWindow forward(window);
         TProcess process(data.F_FI, data.F_FO, data.F_Env, services, {&forward},
                          [&window] { window.ProcessMessages(); });

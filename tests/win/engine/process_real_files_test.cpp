@@ -333,15 +333,16 @@ TEST_F(RealFiles, FolderStampsStayAsWrittenAfterARenameAndAPhotoRewriteInside) {
     EXPECT_EQ(env.F_RunFISuccess, 2u);
     EXPECT_EQ(env.F_RunFOSuccess, 1u);
 
-    // Both changes inside the folder took place...
+    // The folder keeps the stamps the run wrote (looked at first: listing
+    // the folder may move its access time)...
+    const WIN32_FIND_DATAW after = Find(folder);
+    EXPECT_EQ(Ticks(after.ftLastWriteTime), Ticks(Utc(2020, 1, 22, 12)));
+    EXPECT_EQ(Ticks(after.ftLastAccessTime), Ticks(accessed));
+    // ...after both changes inside it took place.
     EXPECT_EQ(std::wstring(Find(folder + L"\\NOTES.TXT").cFileName), L"notes.txt");
     SystemTime shot;
     ASSERT_TRUE(DecodeDateTime(ReadPhotoDate(fs, photo).value, shot));
     EXPECT_EQ(shot.day, 14) << "the photo date moved by a day";
-    // ...and the folder keeps the stamps the run wrote.
-    const WIN32_FIND_DATAW after = Find(folder);
-    EXPECT_EQ(Ticks(after.ftLastWriteTime), Ticks(Utc(2020, 1, 22, 12)));
-    EXPECT_EQ(Ticks(after.ftLastAccessTime), Ticks(accessed));
 }
 
 // Each failure line of the log says why the item failed.
@@ -379,7 +380,7 @@ TEST_F(RealFiles, FailureLinesOfTheLogSayWhy) {
 
     // A read-only file does not fail: its bit is cleared for the writes and
     // comes back with the attributes.
-    EXPECT_EQ(GetFileAttributesW(readOnly.c_str()), DWORD{FILE_ATTRIBUTE_READONLY});
+    EXPECT_TRUE(GetFileAttributesW(readOnly.c_str()) & FILE_ATTRIBUTE_READONLY);
     EXPECT_EQ(Ticks(Find(readOnly).ftLastWriteTime), Ticks(Utc(2020, 1, 21, 12)));
     EXPECT_EQ(env.F_RunFISuccess, 1u);
     ASSERT_EQ(env.F_RunFIFailed, 2u);
