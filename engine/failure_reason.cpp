@@ -47,8 +47,10 @@ std::wstring FailReasonText(const TMessages& m, const TFailReason& r) {
         add(FormatPlaceholders(m.MSG_GLFailError, {std::to_wstring(r.systemError)}));
         add(r.systemText);
     }
+    // A language file made before these keys existed leaves them empty.
     const std::wstring step = FailStepText(m, r.step);
-    return details.empty() ? step : step + L": " + details;
+    if (step.empty() || details.empty()) return step + details;
+    return step + L": " + details;
 }
 
 TFailReason PhotoFailReason(const PhotoWriteResult& result) {

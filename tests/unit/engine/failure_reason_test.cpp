@@ -61,6 +61,10 @@ TEST(FailReason, TextsComeFromTheLanguageFile) {
               L"Zeitstempel: Fehler 32, Text des Systems.");
     EXPECT_EQ(FailReasonText(m, Reason(FailStep::PhotoDate, 0, {}, PhotoFailure::Locked)),
               L"Fotodatum: von einem anderen Programm ge\xF6" L"ffnet");
+    // A file made before these keys existed still shows the system's text.
+    const Catalogue old = Catalogue::parse(L"[Misc]\nMSG_GLLogFail=fehlgeschlagen\n");
+    EXPECT_EQ(FailReasonText(ResolveMessages(&old), Reason(FailStep::TimeStamps, 32, L"Text.")),
+              L"Text.");
 }
 
 }  // namespace
