@@ -2,6 +2,7 @@
 
 #include "core/path_parts.h"
 #include "engine/attributes.h"
+#include "engine/failure_reason.h"
 
 namespace korv {
 
@@ -72,15 +73,20 @@ WriteResult WriteItemChanges(FileSystem& fs, TimeZone& zone, PhotoDateWriter* ph
     std::unique_ptr<ItemHandle> handle;
     ErrorCode error = err::kSuccess;
 
-    auto fail = [&](FailStep step, ErrorCode code) {
+    auto failWith = [&](const TFailReason& reason) {
         // A file must not stay writable because its write failed halfway.
         handle.reset();
         if (readOnlyCleared) fs.setAttributes(path, c.currentWord);
         result.success = false;
         result.finalPath = path;
-        result.reason.step = step;
-        result.reason.systemError = code;
+        result.reason = reason;
         return result;
+    };
+    auto fail = [&](FailStep step, ErrorCode code) {
+        TFailReason reason;
+        reason.step = step;
+        reason.systemError = code;
+        return failWith(reason);
     };
     // A read-only file cannot be opened for writing.
     auto clearReadOnly = [&] {
@@ -100,8 +106,10 @@ WriteResult WriteItemChanges(FileSystem& fs, TimeZone& zone, PhotoDateWriter* ph
         // its stamps or compression are to change as well.
         if (compression || c.writeTimes) clearReadOnly();
         result.folderTouched = true;  // a rewrite replaces the file beside it
+        // The writer tells only whether it wrote: the reason names the step,
+        // without the store's kind of failure.
         if (!photos || !photos->WritePhotoDate(path, c.stamps.photo))
-            return fail(FailStep::PhotoDate, err::kSuccess);
+            return failWith(PhotoFailReason(PhotoWriteResult{}));
     }
     if (compression) {
         clearReadOnly();

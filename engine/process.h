@@ -61,7 +61,7 @@ public:
 
     RunOutcome Execute();
 
-    // The path and reason of the last item that failed ("C:\\a.txt: name
+    // The path and reason of the last item that failed ("C:\a.txt: name
     // case: error 5, Access is denied."), for diagnostics.
     const std::wstring& LastFailure() const { return lastFailure_; }
 
