@@ -43,27 +43,35 @@ protected:
         fi.F_SubDir = true;
     }
 
-    // The calls of one run over a folder of `files` files, by call.
-    std::map<Operation, size_t> RunOver(int files) {
-        fs.addFolder(L"C:\\T" + std::to_wstring(files));
-        for (int i = 0; i < files; ++i)
-            fs.addFile(L"C:\\T" + std::to_wstring(files) + L"\\f" + std::to_wstring(i) + L".txt");
+    // The calls of one run over a folder of `items` files (or empty
+    // folders), by call.
+    std::map<Operation, size_t> RunOver(int items, bool folders) {
+        const std::wstring root = (folders ? L"C:\\D" : L"C:\\T") + std::to_wstring(items);
+        fs.addFolder(root);
+        for (int i = 0; i < items; ++i) {
+            if (folders)
+                fs.addFolder(root + L"\\d" + std::to_wstring(i));
+            else
+                fs.addFile(root + L"\\f" + std::to_wstring(i) + L".txt");
+        }
         TEnv env;
-        env.F_IntItems = {L"C:\\T" + std::to_wstring(files)};
+        env.F_IntItems = {root};
         ProcessServices services{fs, tz, clock, random, format, photos, nullptr};
         TProcess process(fi, fo, env, services, {});
         fs.resetCalls();
         EXPECT_TRUE(process.Execute().ok());
-        EXPECT_EQ(env.F_RunFIFailed, 0u) << std::string(process.LastFailure().begin(), process.LastFailure().end());
+        EXPECT_EQ(env.F_RunFIFailed + env.F_RunFOFailed, 0u)
+            << std::string(process.LastFailure().begin(), process.LastFailure().end());
         std::map<Operation, size_t> out;
         for (const auto& [op, name] : kNames) out[op] = fs.calls(op);
         EXPECT_EQ(fs.openHandles(), 0u);
         return out;
     }
 
-    // The calls that one more file adds to a run, as "Name=count" text.
-    std::string PerFile() {
-        const auto one = RunOver(1), three = RunOver(3);
+    // The calls that one more file (or folder) adds to a run, as
+    // "Name=count" text.
+    std::string PerItem(bool folders = false) {
+        const auto one = RunOver(1, folders), three = RunOver(3, folders);
         std::ostringstream text;
         for (const auto& [op, name] : kNames) {
             const size_t extra = three.at(op) - one.at(op);
@@ -119,8 +127,20 @@ TEST_F(CallCount, PerFileForTheCommonRuns) {
         fi = TFI{};
         fi.F_SubDir = true;
         c.options(fi);
-        EXPECT_EQ(PerFile(), c.calls) << c.what;
+        EXPECT_EQ(PerItem(), c.calls) << c.what;
     }
+}
+
+// A folder whose stamps change: its walk lists it, one handle writes its
+// stamps, its own walk lists its entries, and a second handle writes its
+// stamps again after that walk (listing it may have moved its access time).
+TEST_F(CallCount, PerFolderWithNewStamps) {
+    fo.F_SubDir = true;
+    fo.F_DateTime = true;
+    fo.F_ModifiedToggle = true;
+    fo.F_ModifiedList = 15;
+    fo.F_OffsetHour = 1;
+    EXPECT_EQ(PerItem(true), "FindFirst=1 OpenItem=2 SetTimes=2 FindNext=3 Close=3 ");
 }
 
 }  // namespace
