@@ -24,7 +24,7 @@ ui::MainFormContext Korvapp::MainFormContext(ui::StartMode mode, const std::wstr
     auto runProcess = [this](TData& data, RunListener& window) {
         ProcessServices services{platform_.fs,    platform_.tz, platform_.clock,
                                  platform_.random, dateFormat_,  *photoSource_,
-                                 photos_.get()};
+                                 photos_.get(),    &messages()};
         // The detailed report window will listen after the main window.
         TProcess process(data.F_FI, data.F_FO, data.F_Env, services, {&window}, ui::ProcessMessages);
         return process.Execute();

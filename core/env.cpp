@@ -54,6 +54,7 @@ void TEnv::LogInitialize() {
           &F_LogCreatedDT_N, &F_LogModifiedDT_O, &F_LogModifiedDT_N, &F_LogAccessedDT_O,
           &F_LogAccessedDT_N, &F_LogPhotoDT_O, &F_LogPhotoDT_N})
         *f = L"-";
+    F_LogReason = TFailReason{};
 }
 
 void TEnv::RunInitialze(Clock& clock) {
@@ -68,14 +69,17 @@ void TEnv::RunInitialze(Clock& clock) {
     if (SystemTimeToDateTime(clock.localNow(), now)) F_RunMNTimer = now;
 }
 
-void TEnv::CurInitialize(const std::wstring& Name, const SnapshotServices& services) {
+void TEnv::CurReset(const std::wstring& Name) {
     F_CurName = Name;
     F_CurCreatedValue = F_CurModifiedValue = F_CurAccessedValue = F_CurPhotoValue = StartTime();
     F_CurAttributes = 0;
     F_CurSize = 0;
     F_CurIsFile = F_CurIsPhoto = F_CurHasExif = F_CurPhotoAccepted = false;
     F_CurDirDot = Name == L"." || Name == L"..";
+    F_CurReadOnly = F_CurArchive = F_CurSystem = F_CurHidden = F_CurCompress = F_CurIndex = false;
+}
 
+void TEnv::CurInitialize(const std::wstring& Name, const SnapshotServices& services) {
     // A selected name never holds a wildcard; one that does must not snapshot
     // whichever entry the pattern happens to match first.
     const bool wildcard = NamePart(Name).find_first_of(L"*?") != std::wstring::npos;
@@ -86,19 +90,30 @@ void TEnv::CurInitialize(const std::wstring& Name, const SnapshotServices& servi
         // The search is closed as soon as its one entry is read.
         found = services.fs.findFirst(Name, entry, error) != nullptr;
     }
-    if (found) {
-        F_CurName = FolderPart(Name) + entry.name;
-        F_CurAttributes = entry.attributes;
-        F_CurSize = entry.size;
-        F_CurIsFile = (entry.attributes & attr::kDirectory) == 0;
-    }
+    if (found)
+        CurFill(Name, entry, services);
+    else
+        CurReset(Name);
+}
+
+void TEnv::CurInitialize(const std::wstring& Name, const FindData& entry,
+                         const SnapshotServices& services) {
+    CurFill(Name, entry, services);
+}
+
+void TEnv::CurFill(const std::wstring& Name, const FindData& entry,
+                   const SnapshotServices& services) {
+    CurReset(Name);
+    F_CurName = FolderPart(Name) + entry.name;
+    F_CurAttributes = entry.attributes;
+    F_CurSize = entry.size;
+    F_CurIsFile = (entry.attributes & attr::kDirectory) == 0;
     F_CurReadOnly = AttributeIsSet(kAttrIndexReadOnly, F_CurAttributes);
     F_CurArchive = AttributeIsSet(kAttrIndexArchive, F_CurAttributes);
     F_CurSystem = AttributeIsSet(kAttrIndexSystem, F_CurAttributes);
     F_CurHidden = AttributeIsSet(kAttrIndexHidden, F_CurAttributes);
     F_CurCompress = AttributeIsSet(kAttrIndexCompressed, F_CurAttributes);
     F_CurIndex = AttributeIsSet(kAttrIndexNotIndexed, F_CurAttributes);
-    if (!found) return;
 
     // Each conversion stands alone: one that fails leaves StartTime.
     FileTimeToLocalDateTime(services.tz, entry.created, F_CurCreatedValue);

@@ -66,6 +66,26 @@ struct SnapshotServices {
     PhotoDateSource& photos;
 };
 
+// ---- Failure reason --------------------------------------------------------
+
+// The step of an item's write sequence that failed.
+enum class FailStep : uint8_t { None, Attributes, Compression, TimeStamps, PhotoDate, NameCase };
+
+// Why the item just processed failed, kept as data so that the log and the
+// detailed report each show it in their place (engine/failure_reason.h
+// formats it).
+struct TFailReason {
+    FailStep step = FailStep::None;  // None: the item did not fail
+    uint32_t systemError = 0;        // the system's error code; 0 when it gave none
+    std::wstring systemText;         // the system's own message for systemError
+    // The photo store's PhotoFailure (engine/photo_date_writer.h) for the
+    // photo step; 0 is PhotoFailure::None.
+    uint8_t photoKind = 0;
+    bool stampOutOfRange = false;    // a new time stamp could not be built
+    bool failed() const { return step != FailStep::None; }
+    bool operator==(const TFailReason&) const = default;
+};
+
 // ---- TAnalyzer -----------------------------------------------------------
 // Merges the attribute words of several items into tri-state values: checked
 // when a bit is set in every item, unchecked when clear in every one, grayed
@@ -127,6 +147,7 @@ public:
     std::wstring F_LogAccessedDT_N = L"-";
     std::wstring F_LogPhotoDT_O = L"-";
     std::wstring F_LogPhotoDT_N = L"-";
+    TFailReason F_LogReason;  // why the item failed, when F_LogSuccess is false
     std::wstring F_CurName = L"-";
     TDateTime F_CurCreatedValue = StartTime();
     TDateTime F_CurModifiedValue = StartTime();
@@ -159,6 +180,14 @@ public:
     // that cannot be found leaves attribute word 0, size 0, not a file, and
     // all four dates at StartTime. Never throws for a platform failure.
     void CurInitialize(const std::wstring& Name, const SnapshotServices& services);
+    // The same snapshot from the directory entry of `Name` that a folder
+    // search has just returned, without looking the item up again.
+    void CurInitialize(const std::wstring& Name, const FindData& entry,
+                       const SnapshotServices& services);
+
+private:
+    void CurReset(const std::wstring& Name);
+    void CurFill(const std::wstring& Name, const FindData& entry, const SnapshotServices& services);
 };
 
 }  // namespace korv

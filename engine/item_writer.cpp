@@ -2,6 +2,7 @@
 
 #include "core/path_parts.h"
 #include "engine/attributes.h"
+#include "engine/failure_reason.h"
 
 namespace korv {
 
@@ -72,15 +73,20 @@ WriteResult WriteItemChanges(FileSystem& fs, TimeZone& zone, PhotoDateWriter* ph
     std::unique_ptr<ItemHandle> handle;
     ErrorCode error = err::kSuccess;
 
-    auto fail = [&](const std::wstring& step, ErrorCode code) {
+    auto failWith = [&](const TFailReason& reason) {
         // A file must not stay writable because its write failed halfway.
         handle.reset();
         if (readOnlyCleared) fs.setAttributes(path, c.currentWord);
         result.success = false;
         result.finalPath = path;
-        result.reason = step;
-        if (code != err::kSuccess) result.reason += L" (error " + std::to_wstring(code) + L")";
+        result.reason = reason;
         return result;
+    };
+    auto fail = [&](FailStep step, ErrorCode code) {
+        TFailReason reason;
+        reason.step = step;
+        reason.systemError = code;
+        return failWith(reason);
     };
     // A read-only file cannot be opened for writing.
     auto clearReadOnly = [&] {
@@ -94,42 +100,49 @@ WriteResult WriteItemChanges(FileSystem& fs, TimeZone& zone, PhotoDateWriter* ph
         return handle != nullptr;
     };
 
-    if (c.ntfs && ((c.currentWord ^ c.newWord) & attr::kCompressed) != 0) {
+    const bool compression = c.ntfs && ((c.currentWord ^ c.newWord) & attr::kCompressed) != 0;
+    if (c.writePhoto) {
+        // As before the handle's writes: a read-only photo is written when
+        // its stamps or compression are to change as well.
+        if (compression || c.writeTimes) clearReadOnly();
+        result.folderTouched = true;  // a rewrite replaces the file beside it
+        // The writer tells only whether it wrote: the reason names the step,
+        // without the store's kind of failure.
+        if (!photos || !photos->WritePhotoDate(path, c.stamps.photo))
+            return failWith(PhotoFailReason(PhotoWriteResult{}));
+    }
+    if (compression) {
         clearReadOnly();
-        if (!open()) return fail(L"open", error);
+        if (!open()) return fail(FailStep::Compression, error);
         if (c.compress != cbGrayed && !SetCompression(*handle, c.compress, error))
-            return fail(L"compression", error);
+            return fail(FailStep::Compression, error);
     }
     if (c.writeTimes) {
         clearReadOnly();
-        if (!open()) return fail(L"open", error);
+        if (!open()) return fail(FailStep::TimeStamps, error);
         if (!SetTimes(*handle, zone, c.stamps.created, c.stamps.modified, c.stamps.accessed, error))
-            return fail(L"time stamps", error);
+            return fail(FailStep::TimeStamps, error);
     }
     handle.reset();
 
-    if (c.writePhoto) {
-        if (!photos || !photos->WritePhotoDate(path, c.stamps.photo))
-            return fail(L"photo date", err::kSuccess);
-        // The photo write touched the modified stamp: put back what the log shows.
-        if (c.writeTimes) {
-            if (!open()) return fail(L"open", error);
-            if (!SetTimes(*handle, zone, c.stamps.created, c.stamps.modified, c.stamps.accessed,
-                          error))
-                return fail(L"time stamps", error);
-            handle.reset();
-        }
-    }
-
     if (!c.casePath.empty()) {
         const std::wstring to = FolderPart(path) + NamePart(c.casePath);
+        result.folderTouched = true;
         error = RenameCase(fs, path, to);
-        if (error != err::kSuccess) return fail(L"rename", error);
+        if (error != err::kSuccess) return fail(FailStep::NameCase, error);
         path = to;
     }
 
-    error = fs.setAttributes(path, c.newWord);
-    if (error != err::kSuccess) return fail(L"attributes", error);
+    // SetFileAttributesW ignores the compressed bit. A word that changes
+    // nothing is not written, unless the read-only bit has to come back or
+    // the photo write may have set the archive bit. Word 0 is an item the
+    // snapshot did not find (every item found has a bit set): its write is
+    // what tells that it is gone.
+    const bool unchanged = ((c.currentWord ^ c.newWord) & ~attr::kCompressed) == 0;
+    if (!unchanged || readOnlyCleared || c.writePhoto || c.currentWord == 0) {
+        error = fs.setAttributes(path, c.newWord);
+        if (error != err::kSuccess) return fail(FailStep::Attributes, error);
+    }
 
     result.success = true;
     result.finalPath = path;

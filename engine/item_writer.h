@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/env.h"
 #include "core/options.h"
 #include "engine/photo_date_writer.h"
 #include "engine/stamp_computation.h"
@@ -29,7 +30,10 @@ struct ItemChanges {
 struct WriteResult {
     bool success = false;
     std::wstring finalPath;  // where the item is now
-    std::wstring reason;     // for a failure: which step and the error code
+    TFailReason reason;      // for a failure: the step and the system's error code
+    // A rename or a photo write was tried: the entries of the item's folder
+    // may have changed, and with them the folder's modified time.
+    bool folderTouched = false;
 };
 
 // SetTimes: the three stamps converted to UTC file times and written in one
@@ -45,6 +49,11 @@ bool SetCompression(ItemHandle& handle, TCheckBoxState state, ErrorCode& error);
 // folder. On failure the original name stays.
 ErrorCode RenameCase(FileSystem& fs, const std::wstring& from, const std::wstring& to);
 
+// Writes in this order: photo date, compression, time stamps, name case,
+// attributes. The photo comes first because writing it moves the modified
+// time: the stamps are then written once, after it, through the one handle
+// that compression uses too. An attribute word that would not change the
+// item is not written.
 // A refused compression or time write fails the item, as does a failed open,
 // photo write, rename or attribute write. A file whose read-only bit was
 // cleared for the writes gets its original word back when it fails.

@@ -4,8 +4,10 @@
 
 #include "core/path_parts.h"
 #include "engine/attributes.h"
+#include "engine/failure_reason.h"
 #include "engine/item_writer.h"
 #include "engine/stamp_computation.h"
+#include "sys/text_codec.h"
 
 namespace korv {
 
@@ -14,10 +16,33 @@ bool IsDotEntry(const std::wstring& name) { return name == L"." || name == L".."
 
 bool IsDelimiter(wchar_t c) { return c == L'\\' || c == L'/'; }
 
+// Exception texts are UTF-8.
 std::wstring Widen(const char* text) {
-    std::wstring out;
-    for (const char* p = text; *p; ++p) out += static_cast<wchar_t>(static_cast<unsigned char>(*p));
-    return out;
+    const std::string bytes(text);
+    return DecodeUtf8(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+const TMessages& EnglishMessages() {
+    static const TMessages english = ResolveMessages(nullptr);
+    return english;
+}
+
+std::wstring FolderKey(std::wstring folder) {
+    while (!folder.empty() && IsDelimiter(folder.back())) folder.pop_back();
+    return AsciiLower(std::move(folder));
+}
+
+std::wstring MaskErrorText(const TMessages& m, const MaskError& error) {
+    std::wstring text =
+        FormatPlaceholders(m.MSG_GLRunMask, {error.mask, std::to_wstring(error.position)});
+    std::wstring problem;
+    switch (error.problem) {
+    case MaskProblem::TooManyStars: problem = m.MSG_GLRunMaskStars; break;
+    case MaskProblem::SetNotClosed: problem = m.MSG_GLRunMaskSet; break;
+    case MaskProblem::None: problem = error.reason; break;
+    }
+    if (!problem.empty()) text += L": " + problem;
+    return text;
 }
 
 // A photo whose date tag lies outside the accepted window carries StartTime
@@ -28,7 +53,8 @@ bool PhotoDateKnown(const TEnv& env) { return env.F_CurHasExif && env.F_CurPhoto
 TProcess::TProcess(const TFI& fi, const TFO& fo, TEnv& env, const ProcessServices& services,
                    std::vector<RunListener*> listeners, std::function<void()> pump)
     : fi_(fi), fo_(fo), env_(env), services_(services), listeners_(std::move(listeners)),
-      pump_(std::move(pump)) {}
+      pump_(std::move(pump)),
+      messages_(services.messages ? *services.messages : EnglishMessages()) {}
 
 void TProcess::Pump() {
     if (pump_) pump_();
@@ -45,6 +71,7 @@ RunOutcome TProcess::Execute() {
     // draw would repeat draws whenever the counter has not moved.
     services_.random.seed(services_.clock.counter());
     walk_.clear();
+    stampedFolders_.clear();
 
     // Malformed masks stop the run before any item is touched.
     MaskError maskError;
@@ -54,7 +81,7 @@ RunOutcome TProcess::Execute() {
 
     Log(0);
     if (!masksValid) {
-        outcome.error = maskError.Message();
+        outcome.error = MaskErrorText(messages_, maskError);
     } else {
         try {
             const size_t count = env_.F_IntItems.size();
@@ -64,6 +91,7 @@ RunOutcome TProcess::Execute() {
                     ProcessTree(item);
                     continue;
                 }
+                // A selected item is looked up: nothing is known of it yet.
                 env_.CurInitialize(item, Snapshot());
                 if (env_.F_CurIsFile)
                     ProcessFile(item);
@@ -74,8 +102,9 @@ RunOutcome TProcess::Execute() {
                     ProcessTree(env_.F_CurName);
             }
         } catch (const std::exception& e) {
-            outcome.error = L"The run ended early: " + Widen(e.what());
+            outcome.error = FormatPlaceholders(messages_.MSG_GLRunEnded, {Widen(e.what())});
         }
+        RestampAll();
     }
     walk_.clear();
     env_.F_RunProcessing = false;
@@ -114,11 +143,14 @@ void TProcess::ProcessTree(const std::wstring& folder) {
     Frame frame;
     frame.path = dir.substr(0, dir.size() - 1);
     walk_.push_back(std::move(frame));
+    // Listing a folder may move its access time.
+    FolderChanged(dir);
     bool more = true;
     while (!env_.F_RunCanceled && more) {
         if (!IsDotEntry(entry.name)) {
             const std::wstring path = dir + entry.name;
-            env_.CurInitialize(path, Snapshot());
+            // The search has just read the entry: its snapshot needs no look-up.
+            env_.CurInitialize(path, entry, Snapshot());
             if (env_.F_CurIsFile) {
                 if (fi_.F_SubDir) ProcessFile(path);
             } else if (fo_.F_SubDir) {
@@ -132,6 +164,41 @@ void TProcess::ProcessTree(const std::wstring& folder) {
     }
     search.reset();
     walk_.pop_back();
+    // Everything inside is done: the folder's own stamps go back to what
+    // the run wrote and reported.
+    RestampFolder(dir);
+}
+
+void TProcess::RememberFolderStamps(const std::wstring& path, const StampValues& stamps) {
+    stampedFolders_[FolderKey(path)] = StampedFolder{path, stamps, false};
+}
+
+void TProcess::FolderChanged(const std::wstring& folder) {
+    if (stampedFolders_.empty()) return;
+    const auto it = stampedFolders_.find(FolderKey(folder));
+    if (it != stampedFolders_.end()) it->second.changed = true;
+}
+
+void TProcess::RestampFolder(const std::wstring& folder) {
+    const auto it = stampedFolders_.find(FolderKey(folder));
+    if (it == stampedFolders_.end() || !it->second.changed) return;
+    const StampedFolder stamped = std::move(it->second);
+    stampedFolders_.erase(it);
+    // The folder's outcome was decided and logged by its own write; a
+    // refused write here leaves what the changes inside it made.
+    ErrorCode error = err::kSuccess;
+    std::unique_ptr<ItemHandle> handle = services_.fs.openItem(stamped.path, share::kNone, error);
+    if (handle)
+        SetTimes(*handle, services_.tz, stamped.stamps.created, stamped.stamps.modified,
+                 stamped.stamps.accessed, error);
+}
+
+void TProcess::RestampAll() {
+    std::vector<std::wstring> waiting;
+    for (const auto& [key, stamped] : stampedFolders_)
+        if (stamped.changed) waiting.push_back(key);
+    for (const std::wstring& key : waiting) RestampFolder(key);
+    stampedFolders_.clear();
 }
 
 FilterFacts TProcess::CurrentFacts() const {
@@ -172,7 +239,8 @@ void TProcess::ProcessFile(const std::wstring& path) {
         return;
     }
 
-    env_.CurInitialize(path, Snapshot());
+    // The caller's snapshot is current: nothing has been written since.
+    (void)path;
     FillLogBefore();
     // The log never shows the placeholder as a photo date.
     const bool photoKnown = PhotoDateKnown(env_);
@@ -204,7 +272,7 @@ void TProcess::ProcessFolder(const std::wstring& path) {
         return;
     }
 
-    env_.CurInitialize(path, Snapshot());
+    (void)path;  // the caller's snapshot is current, as for a file
     FillLogBefore();
 
     ItemPlan plan;
@@ -243,7 +311,10 @@ bool TProcess::ApplyItem(const ItemPlan& plan) {
 
     bool success = false;
     if (!stamps) {
-        lastFailure_ = L"a new time stamp lies outside the calendar";
+        TFailReason reason;
+        reason.step = FailStep::TimeStamps;
+        reason.stampOutOfRange = true;
+        Fail(reason);
     } else {
         changes.stamps = *stamps;
         changes.ntfs = OnNTFSVolume(env_.F_CurName);
@@ -259,7 +330,10 @@ bool TProcess::ApplyItem(const ItemPlan& plan) {
                 WriteItemChanges(services_.fs, services_.tz,
                                  plan.isFile ? services_.photoWriter : nullptr, changes);
             success = written.success;
-            if (!success) lastFailure_ = env_.F_LogName + L": " + written.reason;
+            if (written.folderTouched) FolderChanged(FolderPart(written.finalPath));
+            if (!success) Fail(written.reason);
+            if (success && !plan.isFile && changes.writeTimes)
+                RememberFolderStamps(written.finalPath, changes.stamps);
         }
     }
 
@@ -275,6 +349,13 @@ bool TProcess::ApplyItem(const ItemPlan& plan) {
         env_.F_LogAccessedDT_N = FormatLogDateTime(services_.format, stamps->accessed);
     }
     return success;
+}
+
+void TProcess::Fail(const TFailReason& reason) {
+    env_.F_LogReason = reason;
+    if (reason.systemError != 0 && reason.systemText.empty())
+        env_.F_LogReason.systemText = services_.fs.errorText(reason.systemError);
+    lastFailure_ = env_.F_LogName + L": " + FailReasonText(messages_, env_.F_LogReason);
 }
 
 }  // namespace korv

@@ -16,6 +16,7 @@
 #include "engine/filters.h"
 #include "engine/photo_date_writer.h"
 #include "engine/stamp_computation.h"
+#include "lang/messages.h"
 #include "sys/clock.h"
 #include "sys/date_format.h"
 #include "sys/file_system.h"
@@ -40,6 +41,7 @@ struct ProcessServices {
     DateFormat& format;
     PhotoDateSource& photoSource;
     PhotoDateWriter* photoWriter = nullptr;  // none: every photo date write fails
+    const TMessages* messages = nullptr;     // none: the English texts
 };
 
 // How a run ended. `error` is empty unless the run could not start (a
@@ -59,8 +61,8 @@ public:
 
     RunOutcome Execute();
 
-    // The reason of the last item that failed ("rename (error 5)"), for
-    // diagnostics.
+    // The path and reason of the last item that failed ("C:\a.txt: name
+    // case: error 5, Access is denied."), for diagnostics.
     const std::wstring& LastFailure() const { return lastFailure_; }
 
 private:
@@ -79,6 +81,14 @@ private:
         bool photoKnown = false;
     };
 
+    // A folder whose time stamps this run wrote, until they are written
+    // again after the last change inside it.
+    struct StampedFolder {
+        std::wstring path;
+        StampValues stamps;
+        bool changed = false;  // its entries or its access time may have moved since
+    };
+
     void ProcessTree(const std::wstring& folder);
     void ProcessFile(const std::wstring& path);
     void ProcessFolder(const std::wstring& path);
@@ -95,6 +105,16 @@ private:
     // Computes and (unless simulating) writes the current item's changes and
     // fills the log's "after" fields; true on success.
     bool ApplyItem(const ItemPlan& plan);
+    // Keeps the folder's stamps that ApplyItem has just written, so that
+    // they can be written again once the folder's content is done.
+    void RememberFolderStamps(const std::wstring& path, const StampValues& stamps);
+    void FolderChanged(const std::wstring& folder);
+    // Writes the folder's stamps again when something inside it may have
+    // moved them since; RestampAll does so for every folder still waiting
+    // at the end of the run.
+    void RestampFolder(const std::wstring& folder);
+    void RestampAll();
+    void Fail(const TFailReason& reason);
     // The volume test, asked once per drive in a run rather than per item.
     bool OnNTFSVolume(const std::wstring& path);
     SnapshotServices Snapshot() const { return {services_.fs, services_.tz, services_.photoSource}; }
@@ -110,6 +130,8 @@ private:
     std::vector<Frame> walk_;  // the folders the walk is inside, outermost first
     std::wstring lastFailure_;
     std::map<std::wstring, bool> ntfsByDrive_;
+    std::map<std::wstring, StampedFolder> stampedFolders_;  // by lower-case path
+    const TMessages& messages_;
 };
 
 }  // namespace korv

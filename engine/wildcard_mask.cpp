@@ -37,7 +37,7 @@ bool WildcardMask::TryCompile(const std::wstring& text, WildcardMask& out, MaskE
         Token token;
         if (c == L'*') {
             if (++stars > kMaxStars) {
-                error = {text, i + 1, L"more than 30 \"*\""};
+                error = {text, i + 1, L"more than 30 \"*\"", MaskProblem::TooManyStars};
                 return false;
             }
             // A run of stars matches what one star matches.
@@ -75,7 +75,7 @@ bool WildcardMask::TryCompile(const std::wstring& text, WildcardMask& out, MaskE
                 }
             }
             if (!closed) {
-                error = {text, open + 1, L"\"[\" is not closed by \"]\""};
+                error = {text, open + 1, L"\"[\" is not closed by \"]\"", MaskProblem::SetNotClosed};
                 return false;
             }
             i = j;

@@ -18,10 +18,14 @@ namespace korv {
 
 // A mask that cannot be compiled: the mask text and the 1-based position of
 // the character at fault.
+// What is wrong with a malformed mask; the run names it with a keyed message.
+enum class MaskProblem { None, TooManyStars, SetNotClosed };
+
 struct MaskError {
     std::wstring mask;
     size_t position = 0;
     std::wstring reason;
+    MaskProblem problem = MaskProblem::None;
     // "Invalid mask "<mask>" at position <n>: <reason>"
     std::wstring Message() const;
 };

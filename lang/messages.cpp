@@ -61,8 +61,50 @@ const KeyedMessage kKeyedMessages[] = {
      &TMessages::MSG_GLHandoverNoPicked},
     {L"MSG_GLHandoverTaken", L"This window has already taken its selection.", &TMessages::MSG_GLHandoverTaken},
     {L"MSG_GLHandoverUnreadable", L"The selection handed over cannot be read.", &TMessages::MSG_GLHandoverUnreadable},
+    {L"MSG_GLFailAttributes", L"attributes", &TMessages::MSG_GLFailAttributes},
+    {L"MSG_GLFailCompression", L"compression", &TMessages::MSG_GLFailCompression},
+    {L"MSG_GLFailTimeStamps", L"time stamps", &TMessages::MSG_GLFailTimeStamps},
+    {L"MSG_GLFailPhotoDate", L"photo date", &TMessages::MSG_GLFailPhotoDate},
+    {L"MSG_GLFailNameCase", L"name case", &TMessages::MSG_GLFailNameCase},
+    {L"MSG_GLFailError", L"error %d", &TMessages::MSG_GLFailError},
+    {L"MSG_GLFailStampRange", L"a new time stamp lies outside the calendar", &TMessages::MSG_GLFailStampRange},
+    {L"MSG_GLPhotoReadOnly", L"the file is read-only", &TMessages::MSG_GLPhotoReadOnly},
+    {L"MSG_GLPhotoLocked", L"another program holds the file open", &TMessages::MSG_GLPhotoLocked},
+    {L"MSG_GLPhotoNotJpeg", L"not a JPEG photo", &TMessages::MSG_GLPhotoNotJpeg},
+    {L"MSG_GLPhotoMalformed", L"malformed metadata", &TMessages::MSG_GLPhotoMalformed},
+    {L"MSG_GLPhotoTooLarge", L"the metadata segment would grow beyond 64 KB", &TMessages::MSG_GLPhotoTooLarge},
+    {L"MSG_GLPhotoCannotKeep", L"a part of the photo's metadata could not be kept", &TMessages::MSG_GLPhotoCannotKeep},
+    {L"MSG_GLPhotoFileSystem", L"the file could not be read or written", &TMessages::MSG_GLPhotoFileSystem},
+    {L"MSG_GLRunMask", L"Invalid mask \"%s\" at position %d", &TMessages::MSG_GLRunMask},
+    {L"MSG_GLRunMaskStars", L"more than 30 \"*\"", &TMessages::MSG_GLRunMaskStars},
+    {L"MSG_GLRunMaskSet", L"\"[\" is not closed by \"]\"", &TMessages::MSG_GLRunMaskSet},
+    {L"MSG_GLRunEnded", L"The run ended early: %s", &TMessages::MSG_GLRunEnded},
 };
 const size_t kKeyedMessageCount = sizeof(kKeyedMessages) / sizeof(kKeyedMessages[0]);
+
+std::wstring FormatPlaceholders(const std::wstring& format,
+                                std::initializer_list<std::wstring> args) {
+    std::wstring out;
+    out.reserve(format.size() + 32);
+    auto next = args.begin();
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == L'%' && i + 1 < format.size()) {
+            wchar_t kind = format[i + 1];
+            if (kind == L'%') {
+                out += L'%';
+                ++i;
+                continue;
+            }
+            if ((kind == L'd' || kind == L's') && next != args.end()) {
+                out += *next++;
+                ++i;
+                continue;
+            }
+        }
+        out += format[i];
+    }
+    return out;
+}
 
 TMessages ResolveMessages(const Catalogue* catalogue) {
     TMessages messages;

@@ -4,6 +4,7 @@
 // afterwards.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "lang/catalogue.h"
@@ -69,6 +70,25 @@ struct TMessages {
     std::wstring MSG_GLHandoverNoPicked;
     std::wstring MSG_GLHandoverTaken;
     std::wstring MSG_GLHandoverUnreadable;
+    // Why an item failed, and the errors that end a run.
+    std::wstring MSG_GLFailAttributes;
+    std::wstring MSG_GLFailCompression;
+    std::wstring MSG_GLFailTimeStamps;
+    std::wstring MSG_GLFailPhotoDate;
+    std::wstring MSG_GLFailNameCase;
+    std::wstring MSG_GLFailError;
+    std::wstring MSG_GLFailStampRange;
+    std::wstring MSG_GLPhotoReadOnly;
+    std::wstring MSG_GLPhotoLocked;
+    std::wstring MSG_GLPhotoNotJpeg;
+    std::wstring MSG_GLPhotoMalformed;
+    std::wstring MSG_GLPhotoTooLarge;
+    std::wstring MSG_GLPhotoCannotKeep;
+    std::wstring MSG_GLPhotoFileSystem;
+    std::wstring MSG_GLRunMask;
+    std::wstring MSG_GLRunMaskStars;
+    std::wstring MSG_GLRunMaskSet;
+    std::wstring MSG_GLRunEnded;
 };
 
 struct KeyedMessage {
@@ -94,6 +114,13 @@ inline constexpr ExtensionMessage kExtMenuLast{L"MSG_GLMenuLast", L"Change Attri
 inline constexpr ExtensionMessage kExtNoMain{L"MSG_GLNoMain", L"Unable to execute Korvane (korvapp.exe)"};
 inline constexpr ExtensionMessage kExtensionMessages[] = {kExtMenu, kExtMenuPick, kExtMenuLast,
                                                          kExtNoMain};
+
+// `format` with each "%d" or "%s" replaced by the next argument and "%%" by
+// "%". Placeholders beyond the arguments stay as they are, so a translated
+// text with more, fewer or other placeholders than its default is shown
+// without reading memory it should not.
+std::wstring FormatPlaceholders(const std::wstring& format,
+                                std::initializer_list<std::wstring> args);
 
 // ReadMessage for every entry of kKeyedMessages.
 TMessages ResolveMessages(const Catalogue* catalogue);

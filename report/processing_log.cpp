@@ -1,5 +1,7 @@
 #include "report/processing_log.h"
 
+#include "engine/failure_reason.h"
+
 namespace korv {
 
 namespace {
@@ -8,28 +10,11 @@ constexpr int64_t kProgressPauseMs = 250;
 std::wstring count(uint32_t n) { return std::to_wstring(n); }
 }  // namespace
 
-std::wstring FormatPlaceholders(const std::wstring& format,
-                                std::initializer_list<std::wstring> args) {
-    std::wstring out;
-    out.reserve(format.size() + 32);
-    auto next = args.begin();
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == L'%' && i + 1 < format.size()) {
-            wchar_t kind = format[i + 1];
-            if (kind == L'%') {
-                out += L'%';
-                ++i;
-                continue;
-            }
-            if ((kind == L'd' || kind == L's') && next != args.end()) {
-                out += *next++;
-                ++i;
-                continue;
-            }
-        }
-        out += format[i];
-    }
-    return out;
+std::wstring FailureLine(const TMessages& messages, const TEnv& env) {
+    std::wstring line = env.F_LogName + L" " + messages.MSG_GLLogFail;
+    const std::wstring reason = FailReasonText(messages, env.F_LogReason);
+    if (!reason.empty()) line += L" (" + reason + L")";
+    return line;
 }
 
 std::wstring ProgressText(const TMessages& messages, uint32_t filesDone, uint32_t foldersDone) {
@@ -84,7 +69,7 @@ void ProcessingLog::Log_Messages(int P_State, TEnv& env) {
         view_.appendLine({L""});
         return;
     case 1: {
-        if (!env.F_LogSuccess) view_.appendLine({env.F_LogName + L" " + messages_.MSG_GLLogFail});
+        if (!env.F_LogSuccess) view_.appendLine({FailureLine(messages_, env)});
         TDateTime now;
         if (SystemTimeToDateTime(clock_.localNow(), now) && ProgressDue(env.F_RunMNTimer, now)) {
             view_.setProgress(ProgressText(messages_, env.F_RunFISuccess, env.F_RunFOSuccess),

@@ -36,12 +36,9 @@ public:
     virtual std::wstring dateTimeText(const SystemTime& local) = 0;
 };
 
-// `format` with each "%d" or "%s" replaced by the next argument and "%%" by
-// "%". Placeholders beyond the arguments stay as they are, so a translated
-// text with more, fewer or other placeholders than its default is shown
-// without reading memory it should not.
-std::wstring FormatPlaceholders(const std::wstring& format,
-                                std::initializer_list<std::wstring> args);
+// The log line of a failed item: its path, MSG_GLLogFail and, when known,
+// the reason in parentheses ("C:\a.txt failed (attributes: error 5, ...)").
+std::wstring FailureLine(const TMessages& messages, const TEnv& env);
 
 // MSG_GLLogProgress with the changed file and folder counts.
 std::wstring ProgressText(const TMessages& messages, uint32_t filesDone, uint32_t foldersDone);

@@ -115,6 +115,14 @@ public:
     virtual ErrorCode createDirectory(const std::wstring& path) = 0;
     virtual ErrorCode removeDirectory(const std::wstring& path) = 0;
 
+    // FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM) on `code`: the system's own
+    // text for an error of these calls, in the user's language, without its
+    // trailing line break. Empty when the system has no text for it.
+    virtual std::wstring errorText(ErrorCode code) {
+        (void)code;
+        return {};
+    }
+
     // GetFinalPathNameByHandleW on the item opened with backup semantics: the
     // path with every link resolved, so that a walk can tell a link that
     // points to one of its own ancestors. The default reports kNotSupported,

@@ -285,6 +285,19 @@ ErrorCode Win32FileSystem::removeDirectory(const std::wstring& path) {
     return result(RemoveDirectoryW(extendedPath(path).c_str()));
 }
 
+std::wstring Win32FileSystem::errorText(ErrorCode code) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text;
+    if (length != 0 && buffer != nullptr) text.assign(buffer, length);
+    if (buffer != nullptr) LocalFree(buffer);
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
+        text.pop_back();
+    return text;
+}
+
 ErrorCode Win32FileSystem::finalPath(const std::wstring& path, std::wstring& out) {
     // A bare drive ("C:") names the drive's current folder to CreateFileW;
     // here it means the root.

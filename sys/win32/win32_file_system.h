@@ -22,6 +22,7 @@ public:
     ErrorCode deleteFile(const std::wstring& path) override;
     ErrorCode createDirectory(const std::wstring& path) override;
     ErrorCode removeDirectory(const std::wstring& path) override;
+    std::wstring errorText(ErrorCode code) override;
     // The normalized DOS path without its "\\?\" or "\\?\UNC\" prefix.
     ErrorCode finalPath(const std::wstring& path, std::wstring& out) override;
 };

@@ -163,10 +163,13 @@ struct MemoryFileSystem::State {
     std::vector<Injection> injections;
     Clock* clock = nullptr;
     uint64_t nextId = 1;
+    std::map<Operation, size_t> calls;
 
     FileTime now() const { return clock != nullptr ? clock->utcNow() : FileTime{}; }
 
+    // Every call passes here first, so this is also where it is counted.
     ErrorCode injected(Operation op, const std::wstring& key) {
+        ++calls[op];
         for (auto it = injections.begin(); it != injections.end(); ++it) {
             if (it->op != op || (!it->key.empty() && it->key != key)) continue;
             const ErrorCode e = it->error;
@@ -328,6 +331,12 @@ void unregisterOpen(Node& n, uint64_t id) {
     std::erase_if(n.opens, [id](const OpenRecord& o) { return o.id == id; });
 }
 
+// A folder whose entries change (one created, removed or renamed) takes the
+// time of the change as its modified time, as NTFS does.
+void entriesChanged(State& st, const NodePtr& folder) {
+    if (folder && st.clock != nullptr) folder->data.modified = st.now();
+}
+
 FindData findDataOf(const Entry& e, const std::wstring& name) {
     FindData d;
     d.attributes = e.attributes;
@@ -341,14 +350,18 @@ FindData findDataOf(const Entry& e, const std::wstring& name) {
 
 class MemorySearch final : public DirSearch {
 public:
-    explicit MemorySearch(std::vector<FindData> rest) : rest_(std::move(rest)) {}
+    MemorySearch(std::shared_ptr<State> st, std::vector<FindData> rest)
+        : st_(std::move(st)), rest_(std::move(rest)) {}
+    ~MemorySearch() override { ++st_->calls[Operation::Close]; }
     bool next(FindData& out) override {
+        ++st_->calls[Operation::FindNext];
         if (at_ >= rest_.size()) return false;
         out = rest_[at_++];
         return true;
     }
 
 private:
+    std::shared_ptr<State> st_;
     std::vector<FindData> rest_;
     size_t at_ = 0;
 };
@@ -360,7 +373,10 @@ public:
         : st_(std::move(st)), node_(std::move(node)), key_(std::move(key)), fat_(fat) {
         id_ = registerOpen(*st_, *node_, kAccRead | kAccWrite, shareMode, false);
     }
-    ~MemoryItem() override { unregisterOpen(*node_, id_); }
+    ~MemoryItem() override {
+        ++st_->calls[Operation::Close];
+        unregisterOpen(*node_, id_);
+    }
 
     // SetFileTime: a null pointer or a zero stamp leaves that stamp.
     ErrorCode setTimes(const FileTime* created, const FileTime* accessed,
@@ -401,7 +417,10 @@ public:
         : st_(std::move(st)), node_(std::move(node)), key_(std::move(key)), access_(access) {
         id_ = registerOpen(*st_, *node_, access, shareMode, false);
     }
-    ~MemoryFile() override { unregisterOpen(*node_, id_); }
+    ~MemoryFile() override {
+        ++st_->calls[Operation::Close];
+        unregisterOpen(*node_, id_);
+    }
 
     ErrorCode read(void* buffer, size_t size, size_t& got) override {
         got = 0;
@@ -433,6 +452,7 @@ public:
         return err::kSuccess;
     }
     ErrorCode position(uint64_t& out) override {
+        ++st_->calls[Operation::Position];
         out = pos_;
         return err::kSuccess;
     }
@@ -603,6 +623,19 @@ size_t MemoryFileSystem::openHandles() const {
     return count;
 }
 
+size_t MemoryFileSystem::calls(Operation op) const {
+    const auto it = state_->calls.find(op);
+    return it == state_->calls.end() ? 0 : it->second;
+}
+
+size_t MemoryFileSystem::totalCalls() const {
+    size_t total = 0;
+    for (const auto& [op, count] : state_->calls) total += count;
+    return total;
+}
+
+void MemoryFileSystem::resetCalls() { state_->calls.clear(); }
+
 void MemoryFileSystem::failNext(Operation op, const std::wstring& path, ErrorCode error,
                                 int times) {
     state_->injections.push_back({op, path.empty() ? L"" : keyOf(*state_, path), error, times});
@@ -646,7 +679,7 @@ std::unique_ptr<DirSearch> MemoryFileSystem::findFirst(const std::wstring& patte
     }
     first = found.front();
     found.erase(found.begin());
-    return std::make_unique<MemorySearch>(std::move(found));
+    return std::make_unique<MemorySearch>(state_, std::move(found));
 }
 
 ErrorCode MemoryFileSystem::volumeFileSystemName(const std::wstring& root, std::wstring& name) {
@@ -753,6 +786,7 @@ std::unique_ptr<File> MemoryFileSystem::openFile(const std::wstring& path, FileA
         node->data.attributes = attr::kArchive;
         node->data.created = node->data.accessed = node->data.modified = st.now();
         f.parent->children[folded(f.leaf)] = node;
+        entriesChanged(st, f.parent);
     }
     return std::make_unique<MemoryFile>(state_, node, key, acc, shareMode);
 }
@@ -773,6 +807,7 @@ ErrorCode MemoryFileSystem::moveFile(const std::wstring& from, const std::wstrin
     if (ft.node == ff.node) {  // the same entry: a change of letter case at most
         if (ignoresCaseOnlyRename_) return err::kSuccess;
         ff.node->data.name = ft.leaf;
+        entriesChanged(st, ff.parent);
         return err::kSuccess;
     }
     if (ft.node) return err::kAlreadyExists;
@@ -787,6 +822,8 @@ ErrorCode MemoryFileSystem::moveFile(const std::wstring& from, const std::wstrin
     if (pf.volume != pt.volume)  // a file copied to another volume keeps only what it can
         node->data.attributes = normalized(node->data.attributes, false, pt.volume->fat);
     ft.parent->children[folded(ft.leaf)] = node;
+    entriesChanged(st, ff.parent);
+    entriesChanged(st, ft.parent);
     return err::kSuccess;
 }
 
@@ -813,6 +850,8 @@ ErrorCode MemoryFileSystem::replaceFile(const std::wstring& replaced,
     d.modified = n.modified;
     d.accessed = n.accessed;
     fn.parent->children.erase(folded(fn.leaf));
+    entriesChanged(st, fd.parent);
+    entriesChanged(st, fn.parent);
     return err::kSuccess;
 }
 
@@ -827,6 +866,7 @@ ErrorCode MemoryFileSystem::deleteFile(const std::wstring& path) {
         return err::kAccessDenied;
     if (conflicts(*f.node, kAccDelete, kShareAll)) return err::kSharingViolation;
     f.parent->children.erase(folded(f.leaf));
+    entriesChanged(st, f.parent);
     return err::kSuccess;
 }
 
@@ -843,6 +883,7 @@ ErrorCode MemoryFileSystem::createDirectory(const std::wstring& path) {
     node->data.attributes = attr::kDirectory;
     node->data.created = node->data.accessed = node->data.modified = st.now();
     f.parent->children[folded(f.leaf)] = node;
+    entriesChanged(st, f.parent);
     return err::kSuccess;
 }
 
@@ -859,7 +900,27 @@ ErrorCode MemoryFileSystem::removeDirectory(const std::wstring& path) {
     if (!f.node->children.empty()) return err::kDirNotEmpty;
     if (conflicts(*f.node, kAccDelete, kShareAll)) return err::kSharingViolation;
     f.parent->children.erase(folded(f.leaf));
+    entriesChanged(st, f.parent);
     return err::kSuccess;
+}
+
+std::wstring MemoryFileSystem::errorText(ErrorCode code) {
+    static const std::map<ErrorCode, const wchar_t*> texts = {
+        {err::kInvalidFunction, L"Incorrect function."},
+        {err::kFileNotFound, L"The system cannot find the file specified."},
+        {err::kPathNotFound, L"The system cannot find the path specified."},
+        {err::kAccessDenied, L"Access is denied."},
+        {err::kSharingViolation,
+         L"The process cannot access the file because it is being used by another process."},
+        {err::kNotSupported, L"The request is not supported."},
+        {err::kFileExists, L"The file exists."},
+        {err::kInvalidParameter, L"The parameter is incorrect."},
+        {err::kDiskFull, L"There is not enough space on the disk."},
+        {err::kInvalidName, L"The filename, directory name, or volume label syntax is incorrect."},
+        {err::kAlreadyExists, L"Cannot create a file when that file already exists."},
+    };
+    const auto it = texts.find(code);
+    return it == texts.end() ? std::wstring() : it->second;
 }
 
 ErrorCode MemoryFileSystem::finalPath(const std::wstring& path, std::wstring& out) {

@@ -33,7 +33,8 @@
 
 namespace korv::test {
 
-// The operations a test can make fail (failNext).
+// The operations a test can make fail (failNext), and the calls the volume
+// counts (calls()). FindNext, Position and Close are counted only.
 enum class Operation {
     FindFirst,
     VolumeName,
@@ -55,6 +56,9 @@ enum class Operation {
     CreateDirectory,
     RemoveDirectory,
     FinalPath,
+    FindNext,  // DirSearch::next
+    Position,  // File::position
+    Close,     // a search, item handle or file closed (FindClose, CloseHandle)
 };
 
 struct EntryTimes {
@@ -82,8 +86,9 @@ wchar_t foldCase(wchar_t c);
 
 class MemoryFileSystem final : public FileSystem {
 public:
-    // `clock`, when given, stamps created folders and files and the modified
-    // and access times of written files; otherwise they get FileTime{}
+    // `clock`, when given, stamps created folders and files, the modified
+    // and access times of written files and the modified time of a folder
+    // whose entries change (created, removed, renamed); otherwise they get FileTime{}
     // (zero). Reading never moves the access time: Read handles keep it, as
     // on Win32FileSystem, and the updates some volumes make for reads through
     // other handles are not modelled.
@@ -125,6 +130,12 @@ public:
     // nothing. An empty path matches every path.
     void failNext(Operation op, const std::wstring& path, ErrorCode error, int times = 1);
 
+    // How often each call reached the volume since it was made or since
+    // resetCalls(); a failed or injected call counts too.
+    size_t calls(Operation op) const;
+    size_t totalCalls() const;
+    void resetCalls();
+
     // Models a file system (Wine, some network shares) that reports success
     // for a MoveFileW that only changes letter case, and changes nothing.
     void setIgnoresCaseOnlyRename(bool ignores) { ignoresCaseOnlyRename_ = ignores; }
@@ -146,6 +157,8 @@ public:
     ErrorCode deleteFile(const std::wstring& path) override;
     ErrorCode createDirectory(const std::wstring& path) override;
     ErrorCode removeDirectory(const std::wstring& path) override;
+    // The English texts Windows gives for the errors this volume reports.
+    std::wstring errorText(ErrorCode code) override;
     // The path as stored, every link on it resolved; a volume root keeps its
     // trailing backslash ("C:\").
     ErrorCode finalPath(const std::wstring& path, std::wstring& out) override;

@@ -73,6 +73,39 @@ TEST_F(Snapshot, ClassifiesItemsAndTakesTheNameAsStored) {
     EXPECT_EQ(photos.read, std::vector<std::wstring>{L"C:\\Data\\photo.JPG"});
 }
 
+// A walk hands in the entry its search has just read: the snapshot is the
+// one a look-up gives, without asking the volume again.
+TEST_F(Snapshot, FromAWalksEntryEqualsTheLookedUpOneAndAsksTheVolumeNothing) {
+    photos.readings[L"C:\\Data\\photo.JPG"] = {true, true, At(2019, 5, 4, 3, 2, 1)};
+    FindData entry;
+    ErrorCode error = 0;
+    auto search = fs.findFirst(L"C:\\Data\\*.*", entry, error);
+    ASSERT_TRUE(search);
+    int compared = 0;
+    do {
+        if (entry.name == L"." || entry.name == L"..") continue;
+        const std::wstring path = L"C:\\Data\\" + entry.name;
+        TEnv looked;
+        looked.CurInitialize(path, services);
+        fs.resetCalls();
+        env.CurInitialize(path, entry, services);
+        EXPECT_EQ(fs.totalCalls(), 0u);
+        EXPECT_EQ(env.F_CurName, looked.F_CurName);
+        for (auto field : {&TEnv::F_CurCreatedValue, &TEnv::F_CurModifiedValue,
+                           &TEnv::F_CurAccessedValue, &TEnv::F_CurPhotoValue})
+            EXPECT_EQ(env.*field, looked.*field);
+        EXPECT_EQ(env.F_CurAttributes, looked.F_CurAttributes);
+        EXPECT_EQ(env.F_CurSize, looked.F_CurSize);
+        for (auto field : {&TEnv::F_CurIsFile, &TEnv::F_CurIsPhoto, &TEnv::F_CurHasExif,
+                           &TEnv::F_CurPhotoAccepted, &TEnv::F_CurReadOnly, &TEnv::F_CurHidden,
+                           &TEnv::F_CurArchive, &TEnv::F_CurSystem, &TEnv::F_CurCompress,
+                           &TEnv::F_CurIndex, &TEnv::F_CurDirDot})
+            EXPECT_EQ(env.*field, looked.*field);
+        ++compared;
+    } while (search->next(entry));
+    EXPECT_EQ(compared, 5);
+}
+
 TEST_F(Snapshot, ConvertsEachStampWithTheRulesOfItsOwnDate) {
     env.CurInitialize(L"C:\\Data\\report.txt", services);
     EXPECT_DOUBLE_EQ(env.F_CurCreatedValue, At(2024, 1, 10, 9, 0, 0, 250));  // winter, +1

@@ -16,6 +16,13 @@ Bytes CameraPhoto(bool nullTerminated) {
     return Jpeg({JfifSegment(), ExifSegment(t.build()), XmpSegment(packet)});
 }
 
+Bytes FullSegmentPhoto() {
+    TiffBlock t;
+    t.ifd0 = {Ascii(0x0132, "2015:08:13 12:34:56", false)};
+    t.exif = {Ascii(0x9003, "2015:08:13 12:34:56", false), Undefined(0x927C, Bytes(65400, 7))};
+    return Jpeg({JfifSegment(), ExifSegment(t.build())});
+}
+
 Bytes TruncatedPhoto() {
     Bytes b = CameraPhoto();
     b.resize(40);

@@ -16,6 +16,11 @@ namespace korv::test {
 // without their terminating null leave no room to patch them in place.
 std::vector<uint8_t> CameraPhoto(bool nullTerminated = true);
 
+// A photo whose date tags read well but whose Exif segment is so nearly
+// full that the dates cannot grow to take their terminating nulls: the photo
+// store cannot write it and leaves it as it was.
+std::vector<uint8_t> FullSegmentPhoto();
+
 // The camera photo cut inside its Exif segment.
 std::vector<uint8_t> TruncatedPhoto();
 

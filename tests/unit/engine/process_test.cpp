@@ -8,6 +8,7 @@
 
 #include "core/path_parts.h"
 #include "engine/date_stamps.h"
+#include "engine/failure_reason.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/test_time_zone.h"
@@ -40,6 +41,7 @@ std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end(
 // of the two views shows.
 struct Journal {
     std::vector<std::string> lines;
+    std::vector<std::wstring> reasons;  // of the failed items, as the main window gets them
 };
 class RecordingView : public RunListener {
 public:
@@ -48,6 +50,8 @@ public:
         std::string line = id_ + std::to_string(state);
         if (state == 1) line += (env_.F_LogSuccess ? " ok " : " failed ") + Narrow(env_.F_LogName);
         journal_.lines.push_back(line);
+        if (state == 1 && !env_.F_LogSuccess && id_ == "M")
+            journal_.reasons.push_back(FailReasonText(english_, env_.F_LogReason));
         if (onItem && state == 1) onItem();
     }
     std::function<void()> onItem;
@@ -56,6 +60,7 @@ private:
     std::string id_;
     Journal& journal_;
     TEnv& env_;
+    TMessages english_ = ResolveMessages(nullptr);
 };
 
 class FakePhotoSource : public PhotoDateSource {
@@ -74,11 +79,16 @@ public:
     explicit FakePhotoWriter(FileSystem& fs) : fs_(fs) {}
     std::vector<std::pair<std::wstring, TDateTime>> writes;
     bool fail = false;
+    bool rewrite = false;  // a new file beside the photo takes its place
     bool WritePhotoDate(const std::wstring& path, TDateTime value) override {
         if (fail) return false;
         ErrorCode error;
-        auto file = fs_.openFile(path, FileAccess::ReadWrite, share::kNone, Disposition::OpenExisting, error);
+        const std::wstring target = rewrite ? path + L".new" : path;
+        auto file = fs_.openFile(target, FileAccess::ReadWrite, share::kNone,
+                                 rewrite ? Disposition::CreateNew : Disposition::OpenExisting, error);
         if (!file || file->write("x", 1) != err::kSuccess) return false;
+        file.reset();
+        if (rewrite && fs_.replaceFile(path, target) != err::kSuccess) return false;
         writes.emplace_back(path, value);
         return true;
     }
@@ -127,6 +137,7 @@ protected:
     RunOutcome Run(std::vector<std::wstring> items) {
         env.F_IntItems = std::move(items);
         journal.lines.clear();
+        journal.reasons.clear();
         ProcessServices services{fs, tz, clock, random, format, photos, &writer};
         TProcess process(fi, fo, env, services, {&mainView, &reportView}, [this] { ++pumps; });
         RunOutcome outcome = process.Execute();
@@ -421,6 +432,7 @@ TEST_F(ProcessTest, PhotoDates) {
     fi.F_Hidden = cbChecked;
     ASSERT_TRUE(Run({path}).ok());
     EXPECT_EQ(env.F_RunFIFailed, 1u);
+    EXPECT_EQ(journal.reasons, std::vector<std::wstring>{L"photo date"});
     EXPECT_EQ(fs.entry(path)->attributes & attr::kHidden, 0u);
 }
 
@@ -477,28 +489,33 @@ TEST_F(ProcessTest, SimulationWritesNothingAndCountsSuccess) {
 
 TEST_F(ProcessTest, FailuresLeaveTheItemAsItWas) {
     const std::wstring path = L"C:\\d\\f.txt";
+    const std::wstring held =
+        L"time stamps: error 32, The process cannot access the file because it is being used by "
+        L"another process.";
     struct Case {
         const char* name;
         std::function<void()> arrange;
         std::function<void()> options;
+        std::wstring reason;
     } cases[] = {
-        {"held open", [&] { fs.holdOpen(path, share::kRead); }, [&] { fi.F_DateTime = true; }},
+        {"held open", [&] { fs.holdOpen(path, share::kRead); }, [&] { fi.F_DateTime = true; }, held},
         // The stamps are written through a handle that shares nothing.
         {"held open by a reader that shares everything",
          [&] { fs.holdOpen(path, share::kRead | share::kWrite | share::kDelete); },
-         [&] { fi.F_DateTime = true; }},
+         [&] { fi.F_DateTime = true; }, held},
         {"time write refused", [&] { fs.failNext(Operation::SetTimes, path, err::kAccessDenied); },
-         [&] { fi.F_DateTime = true; }},
+         [&] { fi.F_DateTime = true; }, L"time stamps: error 5, Access is denied."},
         {"compression refused", [&] { fs.failNext(Operation::SetCompression, path, err::kNotSupported); },
-         [&] { fi.F_Compress = cbChecked; }},
+         [&] { fi.F_Compress = cbChecked; }, L"compression: error 50, The request is not supported."},
         {"attribute write refused",
          [&] { fs.failNext(Operation::SetAttributes, path, err::kAccessDenied); },
-         [&] { fi.F_Hidden = cbChecked; }},
+         [&] { fi.F_Hidden = cbChecked; }, L"attributes: error 5, Access is denied."},
         {"offset beyond the calendar",
          [&] { fs.addFile(path, "x", attr::kReadOnly | attr::kArchive, Times(FT(9990, 1, 1), FT(2012, 1, 1), FT(2013, 1, 1))); },
-         [&] { fi.F_DateTime = true; fi.F_CreatedToggle = true; fi.F_CreatedList = 15; fi.F_OffsetYear = 10; }},
+         [&] { fi.F_DateTime = true; fi.F_CreatedToggle = true; fi.F_CreatedList = 15; fi.F_OffsetYear = 10; },
+         L"time stamps: a new time stamp lies outside the calendar"},
         {"rename refused", [&] { fs.failNext(Operation::Move, path, err::kAccessDenied); },
-         [&] { fi.F_NameList = 30; fi.F_DateTime = true; }},
+         [&] { fi.F_NameList = 30; fi.F_DateTime = true; }, L"name case: error 5, Access is denied."},
     };
     for (const auto& c : cases) {
         fi = TFI{};
@@ -511,6 +528,7 @@ TEST_F(ProcessTest, FailuresLeaveTheItemAsItWas) {
         EXPECT_EQ(env.F_RunFIFailed, 1u) << c.name;
         EXPECT_EQ(env.F_RunFISuccess, 1u) << c.name;  // the run goes on
         EXPECT_EQ(MainLines()[1], "1 failed C:\\d\\f.txt") << c.name;
+        EXPECT_EQ(journal.reasons, std::vector<std::wstring>{c.reason}) << c.name;
         const auto e = fs.entry(path);
         ASSERT_TRUE(e) << c.name;
         EXPECT_EQ(e->name, L"f.txt") << c.name;
@@ -523,6 +541,10 @@ TEST_F(ProcessTest, MissingRootFailsAndIsNotWalked) {
     ASSERT_TRUE(Run({L"C:\\Gone", L"C:\\Gone\\x.txt"}).ok());
     EXPECT_EQ(MainLines(), (std::vector<std::string>{"0", "1 failed C:\\Gone", "1 failed C:\\Gone\\x.txt", "2"}));
     EXPECT_EQ(env.F_RunFOFailed, 2u);
+    EXPECT_EQ(journal.reasons,
+              (std::vector<std::wstring>{
+                  L"attributes: error 2, The system cannot find the file specified.",
+                  L"attributes: error 3, The system cannot find the path specified."}));
 }
 
 TEST_F(ProcessTest, CaseChangesAreVerifiedOnDisk) {
@@ -575,6 +597,17 @@ TEST_F(ProcessTest, MalformedMaskEndsTheRunWithItsPosition) {
     EXPECT_TRUE(Run({L"C:\\d\\a.txt"}).ok());
 }
 
+TEST_F(ProcessTest, AnErrorThatEscapesAStepEndsTheRunWithItsText) {
+    fs.addFile(L"C:\\d\\a.txt");
+    fs.addFile(L"C:\\d\\b.txt");
+    mainView.onItem = [] { throw std::runtime_error("Datei \xC3\xBC" "ber \xE2\x82\xAC"); };
+    const RunOutcome outcome = Run({L"C:\\d\\a.txt", L"C:\\d\\b.txt"});
+    EXPECT_EQ(outcome.error, L"The run ended early: Datei \u00FCber \u20AC");
+    // The run still ends with its closing call, and the window is idle again.
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"M0", "R0", "M1 ok C:\\d\\a.txt", "M2", "R2"}));
+    EXPECT_FALSE(env.F_RunProcessing);
+}
+
 TEST_F(ProcessTest, RandomStampsKeepTheirOrderAndFollowTheSeed) {
     for (int i = 0; i < 20; ++i) fs.addFile(L"C:\\r\\" + std::to_wstring(i) + L".txt");
     fi.F_SubDir = true;
@@ -620,6 +653,59 @@ TEST_F(ProcessTest, SummerStampWrittenBackInWinterKeepsItsInstant) {
     ASSERT_TRUE(Run({path}).ok());
     EXPECT_EQ(fs.entry(path)->modified, summer);
     EXPECT_EQ(fs.entry(path)->created, summer);
+}
+
+}  // namespace
+}  // namespace korv
+
+namespace korv {
+namespace {
+
+// A folder's stamps are written again after everything inside it is done:
+// a rename or a photo rewrite inside it changes its entries, and with them
+// its modified time.
+TEST_F(ProcessTest, FolderStampsStayAsWrittenAfterTheChangesInsideIt) {
+    const std::wstring folder = L"C:\\F";
+    const EntryTimes times = Times(FT(2011, 1, 1), FT(2012, 1, 1), FT(2013, 1, 1));
+    struct Case {
+        const char* what;
+        std::vector<std::wstring> items;
+        bool walk;
+        std::function<void()> options;
+    } cases[] = {
+        {"a file renamed by the walk", {folder}, true, [&] { fi.F_NameList = 35; }},
+        {"a photo rewritten by the walk", {folder}, true,
+         [&] {
+             writer.rewrite = true;
+             fi.F_DateTime = true;
+             fi.F_PhotoToggle = true;
+             fi.F_PhotoList = 15;
+         }},
+        {"a selected file inside the selected folder", {folder, folder + L"\\Name.TXT"}, false,
+         [&] { fi.F_NameList = 35; }},
+    };
+    for (const auto& c : cases) {
+        fi = TFI{};
+        fo = TFO{};
+        writer.rewrite = false;
+        fs.addFolder(folder, 0, times);
+        fs.addFile(folder + L"\\Name.TXT", "x", attr::kArchive, times);
+        fs.addFile(folder + L"\\photo.jpg", "jpeg", attr::kArchive, times);
+        photos.readings[folder + L"\\photo.jpg"] = {true, true, DT(2010, 1, 2, 3, 4, 5)};
+        c.options();
+        fi.F_SubDir = fo.F_SubDir = c.walk;
+        fi.F_OffsetDay = 1;
+        fo.F_DateTime = true;
+        fo.F_ModifiedToggle = true;
+        fo.F_ModifiedList = 15;
+        fo.F_OffsetDay = 1;
+        clock.advance(60'000);  // the entries change at a time of their own
+        ASSERT_TRUE(Run(c.items).ok()) << c.what;
+        ASSERT_EQ(env.F_RunFIFailed + env.F_RunFOFailed, 0u) << c.what << ": " << Narrow(lastFailure);
+        ASSERT_GE(env.F_RunFISuccess, 1u) << c.what;
+        EXPECT_EQ(DiskStamps(folder)[1], "2012-01-02 00:00:00.000") << c.what;
+    }
+    EXPECT_EQ(fs.entry(folder + L"\\name.txt")->name, L"name.txt");
 }
 
 }  // namespace

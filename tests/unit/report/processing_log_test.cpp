@@ -44,9 +44,10 @@ protected:
         env.RunInitialze(clock);
         log.Log_Messages(0, env);
     }
-    void item(const std::wstring& name, bool ok, bool file = true) {
+    void item(const std::wstring& name, bool ok, bool file = true, TFailReason reason = {}) {
         env.F_LogName = name;
         env.F_LogSuccess = ok;
+        env.F_LogReason = reason;
         uint32_t& counter = ok ? (file ? env.F_RunFISuccess : env.F_RunFOSuccess)
                                : (file ? env.F_RunFIFailed : env.F_RunFOFailed);
         ++counter;
@@ -109,14 +110,19 @@ TEST_F(ProcessingLogTest, CleanRunReadsExactlyAsSpecifiedWithBoldHeadlines) {
 
 TEST_F(ProcessingLogTest, FailuresAreListedInOrderAndACancelledRunSaysSo) {
     startRun();
-    item(L"C:\\data\\a.txt", false);
+    // The reason follows the failure line in parentheses, when there is one.
+    TFailReason denied;
+    denied.step = FailStep::Attributes;
+    denied.systemError = 5;
+    denied.systemText = L"Access is denied.";
+    item(L"C:\\data\\a.txt", false, true, denied);
     item(L"C:\\data\\b.txt", true);
     item(L"C:\\data\\Photos", false, false);
     env.F_RunCanceled = true;
     endRun();
 
     ASSERT_GE(view.lines.size(), 6u);
-    EXPECT_EQ(view.lines[2], (LogLine{L"C:\\data\\a.txt failed", false}));
+    EXPECT_EQ(view.lines[2], (LogLine{L"C:\\data\\a.txt failed (attributes: error 5, Access is denied.)", false}));
     EXPECT_EQ(view.lines[3], (LogLine{L"C:\\data\\Photos failed", false}));
     std::vector<LogLine> tail = summaryTail(L"Procesing summary: ( Aborted by user )",
                                             {L"2", L"0", L"1", L"1", L"1", L"0", L"0", L"1"}, L"10:0:0");

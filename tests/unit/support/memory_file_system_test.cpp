@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "tests/support/manual_clock.h"
@@ -404,6 +405,83 @@ TEST_F(MemoryVolume, FoldersAndLongPaths) {
     fs.addFile(deep + L"\\file.txt", "deep");
     EXPECT_EQ(fs.entry(L"\\\\?\\" + deep + L"\\FILE.TXT")->content, "deep");
     EXPECT_EQ(list(fs, deep + L"\\*").size(), 3u);
+}
+
+}  // namespace
+}  // namespace korv::test
+
+namespace korv::test {
+namespace {
+
+class VolumeModel : public testing::Test {
+protected:
+    void SetUp() override { fs.addVolume(L"C:", L"NTFS"); }
+    ManualClock clock{{}, FileTime{133'000'000'000'000'000ull}};
+    MemoryFileSystem fs{&clock};
+};
+
+TEST_F(VolumeModel, AFolderTakesTheTimeOfEveryChangeOfItsEntries) {
+    const EntryTimes old{FileTime{1}, FileTime{2}, FileTime{3}};
+    ErrorCode e = 0;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool moves;
+    } cases[] = {
+        {"a case-only rename", [&] { fs.moveFile(L"C:\\d\\a.txt", L"C:\\d\\A.TXT"); }, true},
+        {"a rename", [&] { fs.moveFile(L"C:\\d\\a.txt", L"C:\\d\\b.txt"); }, true},
+        {"a new file", [&] { fs.openFile(L"C:\\d\\n.txt", FileAccess::ReadWrite, 0, Disposition::CreateNew, e); }, true},
+        {"a deleted file", [&] { fs.deleteFile(L"C:\\d\\a.txt"); }, true},
+        {"a replaced file", [&] { fs.replaceFile(L"C:\\d\\a.txt", L"C:\\d\\r.txt"); }, true},
+        {"a new folder", [&] { fs.createDirectory(L"C:\\d\\sub"); }, true},
+        // What happens to an entry itself leaves its folder as it was.
+        {"a file's content", [&] { fs.openFile(L"C:\\d\\a.txt", FileAccess::ReadWrite, 0, Disposition::OpenExisting, e)->write("x", 1); }, false},
+        {"a file's attributes and stamps",
+         [&] {
+             fs.setAttributes(L"C:\\d\\a.txt", attr::kHidden);
+             fs.openItem(L"C:\\d\\a.txt", 0, e)->setTimes(&old.created, nullptr, nullptr);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        fs.addFolder(L"C:\\d", 0, old);
+        fs.addFile(L"C:\\d\\a.txt", "a", attr::kArchive, old);
+        fs.addFile(L"C:\\d\\r.txt", "r", attr::kArchive, old);
+        clock.advance(1000);
+        c.change();
+        EXPECT_EQ(fs.entry(L"C:\\d")->modified, c.moves ? clock.utcNow() : old.modified) << c.what;
+        EXPECT_EQ(fs.entry(L"C:\\d")->accessed, old.accessed) << c.what;
+        fs.deleteFile(L"C:\\d\\A.TXT");
+        fs.deleteFile(L"C:\\d\\b.txt");
+        fs.deleteFile(L"C:\\d\\n.txt");
+        fs.removeDirectory(L"C:\\d\\sub");
+    }
+}
+
+TEST_F(VolumeModel, CountsEveryCallItReceivesFailedOnesIncluded) {
+    fs.addFile(L"C:\\d\\a.txt");
+    fs.addFile(L"C:\\d\\b.txt");
+    fs.failNext(Operation::SetAttributes, L"C:\\d\\a.txt", err::kAccessDenied);
+    fs.resetCalls();
+    ErrorCode e = 0;
+    FindData d;
+    {
+        auto search = fs.findFirst(L"C:\\d\\*", d, e);
+        while (search->next(d)) {
+        }
+    }
+    fs.setAttributes(L"C:\\d\\a.txt", attr::kHidden);
+    fs.setAttributes(L"C:\\d\\missing.txt", attr::kHidden);
+    fs.openItem(L"C:\\d\\b.txt", 0, e)->setTimes(nullptr, nullptr, nullptr);
+    EXPECT_EQ(fs.calls(Operation::FindFirst), 1u);
+    EXPECT_EQ(fs.calls(Operation::FindNext), 4u);  // "..", a.txt, b.txt, then the end
+    EXPECT_EQ(fs.calls(Operation::SetAttributes), 2u);
+    EXPECT_EQ(fs.calls(Operation::OpenItem), 1u);
+    EXPECT_EQ(fs.calls(Operation::SetTimes), 1u);
+    EXPECT_EQ(fs.calls(Operation::Close), 2u);  // the search and the item handle
+    EXPECT_EQ(fs.totalCalls(), 11u);
+    fs.resetCalls();
+    EXPECT_EQ(fs.totalCalls(), 0u);
 }
 
 }  // namespace

@@ -6,11 +6,15 @@
 #include <string>
 
 #include "core/env.h"
+#include "engine/photo/photo_date.h"
+#include "engine/photo_store.h"
 #include "engine/process.h"
+#include "report/processing_log.h"
 #include "sys/win32/date_format_win32.h"
 #include "sys/win32/win32_clock.h"
 #include "sys/win32/win32_file_system.h"
 #include "sys/win32/win32_time_zone.h"
+#include "tests/unit/engine/camera_photo.h"
 
 namespace korv {
 namespace {
@@ -73,6 +77,25 @@ protected:
         WriteFile(h, "data", 4, &written, nullptr);
         const FILETIME stamp = Utc(2020, 1, 20, 12);
         SetFileTime(h, &stamp, &stamp, &stamp);
+        CloseHandle(h);
+        return path;
+    }
+
+    void SetStamps(const std::wstring& path, FILETIME created, FILETIME modified, FILETIME accessed) {
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        SetFileTime(h, &created, &accessed, &modified);
+        CloseHandle(h);
+    }
+
+    std::wstring Save(const std::wstring& relative, const std::vector<uint8_t>& bytes) {
+        const std::wstring path = root_ + L"\\" + relative;
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_NE(h, INVALID_HANDLE_VALUE) << "cannot create a test photo";
+        DWORD written = 0;
+        WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
         CloseHandle(h);
         return path;
     }
@@ -202,7 +225,7 @@ TEST_F(RealFiles, AFileOpenElsewhereFailsEvenWhenItsHolderSharesEverything) {
     CloseHandle(reader);
     EXPECT_EQ(env.F_RunFIFailed, 1u);
     EXPECT_EQ(env.F_RunFISuccess, 1u);
-    EXPECT_NE(process.LastFailure().find(L"(error 32)"), std::wstring::npos)
+    EXPECT_NE(process.LastFailure().find(L"time stamps: error 32, "), std::wstring::npos)
         << std::string(process.LastFailure().begin(), process.LastFailure().end());
     EXPECT_EQ(Ticks(Find(held).ftLastWriteTime), Ticks(Utc(2020, 1, 20, 12)));
     EXPECT_EQ(Ticks(Find(free).ftLastWriteTime), Ticks(Utc(2020, 1, 21, 12)));
@@ -236,6 +259,140 @@ TEST_F(RealFiles, ALinkToAnAncestorIsProcessedButNotEntered) {
     EXPECT_EQ(env.F_RunFISuccess, 1u);
     EXPECT_EQ(env.F_RunFOSuccess, 3u);  // the root, Sub and the link entry
     EXPECT_EQ(env.F_RunFIFailed + env.F_RunFOFailed, 0u);
+}
+
+}  // namespace
+}  // namespace korv
+
+namespace korv {
+namespace {
+
+// The log as the Reporting page would show it.
+class LogLines : public LogView, public RunListener {
+public:
+    explicit LogLines(TEnv& env) : env_(env) {}
+    std::vector<std::wstring> lines;
+    void Log_Messages(int state) override { log_.Log_Messages(state, env_); }
+    void clearLog() override { lines.clear(); }
+    void appendLine(const LogLine& line) override { lines.push_back(line.text); }
+    void setProgress(const std::wstring&, const std::wstring&) override {}
+    void scrollToEnd() override {}
+    void pump() override {}
+    std::wstring dateTimeText(const SystemTime&) override { return L"now"; }
+
+private:
+    TEnv& env_;
+    TMessages messages_ = ResolveMessages(nullptr);
+    Win32Clock clock_;
+    ProcessingLog log_{messages_, clock_, *this};
+};
+
+// Renaming an entry and rewriting a photo change the folder's entries, which
+// moves its modified time; the run writes the folder's stamps again once
+// everything inside it is done.
+TEST_F(RealFiles, FolderStampsStayAsWrittenAfterARenameAndAPhotoRewriteInside) {
+    const std::wstring folder = root_ + L"\\Trip";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    MakeFile(L"Trip\\Notes.TXT");
+    // Dates without their terminating null leave no room in place: the
+    // photo store writes a new file beside the photo and puts it in its place.
+    const std::wstring photo = Save(L"Trip\\tight.jpg", test::CameraPhoto(false));
+    const FILETIME created = Utc(2020, 1, 20, 12), modified = Utc(2020, 1, 21, 12),
+                   accessed = Utc(2020, 1, 22, 12);
+    SetStamps(folder, created, modified, accessed);
+
+    TFI fi;
+    TFO fo;
+    fi.F_SubDir = fo.F_SubDir = true;
+    fi.F_NameList = 35;
+    fi.F_DateTime = true;
+    fi.F_CreatedDate = fi.F_CreatedTime = fi.F_ModifiedDate = fi.F_ModifiedTime = false;
+    fi.F_AccessedDate = fi.F_AccessedTime = false;
+    fi.F_PhotoToggle = true;
+    fi.F_PhotoList = 15;
+    fi.F_OffsetDay = 1;
+    fo.F_DateTime = true;
+    fo.F_ModifiedToggle = true;
+    fo.F_ModifiedList = 15;
+    fo.F_CreatedDate = fo.F_CreatedTime = fo.F_AccessedDate = fo.F_AccessedTime = false;
+    fo.F_OffsetDay = 1;
+
+    Win32FileSystem fs;
+    Win32TimeZone tz;
+    Win32Clock clock;
+    StandardRandom random;
+    Win32DateFormat format;
+    PhotoStore store{fs};
+    TEnv env;
+    env.F_IntItems = {folder};
+    ProcessServices services{fs, tz, clock, random, format, store, &store};
+    TProcess process(fi, fo, env, services, {});
+    ASSERT_TRUE(process.Execute().ok());
+    ASSERT_EQ(env.F_RunFIFailed + env.F_RunFOFailed, 0u)
+        << std::string(process.LastFailure().begin(), process.LastFailure().end());
+    EXPECT_EQ(env.F_RunFISuccess, 2u);
+    EXPECT_EQ(env.F_RunFOSuccess, 1u);
+
+    // The folder keeps the stamps the run wrote (looked at first: listing
+    // the folder may move its access time)...
+    const WIN32_FIND_DATAW after = Find(folder);
+    EXPECT_EQ(Ticks(after.ftLastWriteTime), Ticks(Utc(2020, 1, 22, 12)));
+    EXPECT_EQ(Ticks(after.ftLastAccessTime), Ticks(accessed));
+    // ...after both changes inside it took place.
+    EXPECT_EQ(std::wstring(Find(folder + L"\\NOTES.TXT").cFileName), L"notes.txt");
+    SystemTime shot;
+    ASSERT_TRUE(DecodeDateTime(ReadPhotoDate(fs, photo).value, shot));
+    EXPECT_EQ(shot.day, 14) << "the photo date moved by a day";
+}
+
+// Each failure line of the log says why the item failed.
+TEST_F(RealFiles, FailureLinesOfTheLogSayWhy) {
+    const std::wstring readOnly = MakeFile(L"read-only.txt");
+    SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+    const std::wstring held = MakeFile(L"held.txt");
+    const std::wstring photo = Save(L"full.jpg", test::FullSegmentPhoto());
+    const std::wstring gone = root_ + L"\\gone.txt";
+    HANDLE reader = CreateFileW(held.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+
+    TFI fi;
+    TFO fo;
+    fi.F_DateTime = true;
+    fi.F_CreatedDate = fi.F_CreatedTime = fi.F_AccessedDate = fi.F_AccessedTime = false;
+    fi.F_ModifiedToggle = fi.F_PhotoToggle = true;
+    fi.F_ModifiedList = fi.F_PhotoList = 15;
+    fi.F_OffsetDay = 1;
+    Win32FileSystem fs;
+    Win32TimeZone tz;
+    Win32Clock clock;
+    StandardRandom random;
+    Win32DateFormat format;
+    PhotoStore store{fs};
+    TEnv env;
+    LogLines log{env};
+    env.F_IntItems = {readOnly, held, photo, gone};
+    ProcessServices services{fs, tz, clock, random, format, store, &store};
+    TProcess process(fi, fo, env, services, {&log});
+    ASSERT_TRUE(process.Execute().ok());
+    CloseHandle(reader);
+
+    // A read-only file does not fail: its bit is cleared for the writes and
+    // comes back with the attributes.
+    EXPECT_TRUE(GetFileAttributesW(readOnly.c_str()) & FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(Ticks(Find(readOnly).ftLastWriteTime), Ticks(Utc(2020, 1, 21, 12)));
+    EXPECT_EQ(env.F_RunFISuccess, 1u);
+    ASSERT_EQ(env.F_RunFIFailed, 2u);
+    EXPECT_EQ(env.F_RunFOFailed, 1u);  // what is not found is taken for a folder
+    ASSERT_GE(log.lines.size(), 5u);
+    const std::vector<std::wstring> failures(log.lines.begin() + 2, log.lines.begin() + 5);
+    EXPECT_EQ(failures,
+              (std::vector<std::wstring>{
+                  held + L" failed (time stamps: error 32, " + fs.errorText(32) + L")",
+                  photo + L" failed (photo date)",
+                  gone + L" failed (attributes: error 2, " + fs.errorText(2) + L")"}));
+    EXPECT_EQ(log.lines[5], L"");
 }
 
 }  // namespace

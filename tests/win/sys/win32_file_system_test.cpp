@@ -378,3 +378,20 @@ TEST_F(Win32Files, FinalPathResolvesAFolderLink) {
 
 }  // namespace
 }  // namespace korv::test
+
+namespace korv::test {
+namespace {
+
+TEST(Win32ErrorText, TheSystemsOwnTextWithoutItsLineBreak) {
+    Win32FileSystem fs;
+    for (ErrorCode code : {err::kAccessDenied, err::kSharingViolation, err::kFileNotFound}) {
+        const std::wstring text = fs.errorText(code);
+        EXPECT_GT(text.size(), 5u) << code;
+        EXPECT_EQ(text.find_first_of(L"\r\n"), std::wstring::npos) << code;
+    }
+    EXPECT_NE(fs.errorText(err::kAccessDenied), fs.errorText(err::kSharingViolation));
+    EXPECT_EQ(fs.errorText(0x2000FFFFu), L"") << "a code the system has no text for";
+}
+
+}  // namespace
+}  // namespace korv::test

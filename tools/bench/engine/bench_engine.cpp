@@ -1,9 +1,15 @@
-// Times one engine run over 20,000 files (20 folders of 1,000) and, in the
-// same process, a minimal loop that makes the same system calls per file:
-// the walk's FindFirstFileW/FindNextFileW, two snapshot look-ups, CreateFileW,
-// SetFileTime, CloseHandle and SetFileAttributesW, and the volume query once
-// per run (the engine asks it once per drive). The
-// ratio is the engine's own cost on top of the calls it cannot avoid.
+// Times engine runs over 20,000 files (20 folders of 1,000), each hiding or
+// showing every file and moving its modified stamp by an hour, beside two
+// loops in the same process:
+// - the minimal loop: the calls no run can avoid, the walk's
+//   FindFirstFileW/FindNextFileW, CreateFileW, SetFileTime, CloseHandle and
+//   SetFileAttributesW, and the volume query once per run;
+// - the look-up loop: the same plus two single-path FindFirstFileW look-ups
+//   per item, the calls an engine makes that snapshots every item twice.
+// The ratio to the minimal loop is what the engine costs on top of the work
+// itself; the one to the look-up loop compares it with snapshots taken by
+// looking every item up. Passes alternate between hiding and showing, so
+// that every pass changes every file's attributes.
 #include <windows.h>
 
 #include <chrono>
@@ -58,8 +64,9 @@ void RemoveTree(const std::wstring& root) {
     RemoveDirectoryW(root.c_str());
 }
 
-// What the engine does per file, with nothing around it.
-void SameCallsLoop(const std::wstring& folder, FILETIME shift, bool& volumeKnown) {
+// The calls of a run over the tree, with nothing around them; `lookUps`
+// single-path searches per item.
+void CallsLoop(const std::wstring& folder, FILETIME shift, bool hide, int lookUps, bool& volumeKnown) {
     WIN32_FIND_DATAW fd;
     HANDLE search = FindFirstFileW((folder + L"\\*.*").c_str(), &fd);
     if (search == INVALID_HANDLE_VALUE) return;
@@ -67,13 +74,13 @@ void SameCallsLoop(const std::wstring& folder, FILETIME shift, bool& volumeKnown
         const std::wstring name = fd.cFileName;
         if (name == L"." || name == L"..") continue;
         const std::wstring path = folder + L"\\" + name;
-        WIN32_FIND_DATAW one;
-        for (int snapshot = 0; snapshot < 2; ++snapshot) {
+        WIN32_FIND_DATAW one = fd;
+        for (int snapshot = 0; snapshot < lookUps; ++snapshot) {
             HANDLE h = FindFirstFileW(path.c_str(), &one);
             if (h != INVALID_HANDLE_VALUE) FindClose(h);
         }
         if (one.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            SameCallsLoop(path, shift, volumeKnown);
+            CallsLoop(path, shift, hide, lookUps, volumeKnown);
             continue;
         }
         if (!volumeKnown) {
@@ -89,7 +96,9 @@ void SameCallsLoop(const std::wstring& folder, FILETIME shift, bool& volumeKnown
             SetFileTime(h, &one.ftCreationTime, &shift, &shift);
             CloseHandle(h);
         }
-        SetFileAttributesW(path.c_str(), one.dwFileAttributes | FILE_ATTRIBUTE_HIDDEN);
+        const DWORD word = hide ? one.dwFileAttributes | FILE_ATTRIBUTE_HIDDEN
+                                : one.dwFileAttributes & ~DWORD{FILE_ATTRIBUTE_HIDDEN};
+        SetFileAttributesW(path.c_str(), word);
     } while (FindNextFileW(search, &fd));
     FindClose(search);
 }
@@ -120,30 +129,44 @@ int wmain() {
     FILETIME shift;
     SystemTimeToFileTime(&st, &shift);
 
-    double engine = 0, reference = 0;
+    constexpr int kRounds = 3;
+    double engine = 0, minimal = 0, lookUps = 0;
     uint32_t processed = 0, failed = 0;
-    for (int round = 0; round < 2; ++round) {
+    bool hide = true;
+    for (int round = 0; round < kRounds; ++round) {
         auto start = std::chrono::steady_clock::now();
         bool volumeKnown = false;
-        SameCallsLoop(root, shift, volumeKnown);
-        reference += Seconds(start);
+        CallsLoop(root, shift, hide, 0, volumeKnown);
+        minimal += Seconds(start);
+        hide = !hide;
 
+        start = std::chrono::steady_clock::now();
+        volumeKnown = false;
+        CallsLoop(root, shift, hide, 2, volumeKnown);
+        lookUps += Seconds(start);
+        hide = !hide;
+
+        fi.F_Hidden = hide ? cbChecked : cbUnchecked;
         TEnv env;
         env.F_IntItems = {root};
         TProcess process(fi, fo, env, services, {});
         start = std::chrono::steady_clock::now();
         process.Execute();
         engine += Seconds(start);
+        hide = !hide;
         processed += env.F_RunFISuccess;
         failed += env.F_RunFIFailed;
     }
     RemoveTree(root);
 
-    const double items = 2.0 * kFolders * kFilesPerFolder;
-    std::printf("files per run        %d (2 runs each, interleaved)\n", kFolders * kFilesPerFolder);
-    std::printf("engine processed     %u ok, %u failed\n", processed, failed);
-    std::printf("engine               %.3f s  %.1f us/file\n", engine, engine / items * 1e6);
-    std::printf("same system calls    %.3f s  %.1f us/file\n", reference, reference / items * 1e6);
-    std::printf("ratio engine/calls   %.2f\n", engine / reference);
+    const double items = double(kRounds) * kFolders * kFilesPerFolder;
+    std::printf("files per pass           %d (%d passes each, interleaved)\n", kFolders * kFilesPerFolder, kRounds);
+    std::printf("engine processed         %u ok, %u failed\n", processed, failed);
+    std::printf("engine                   %.3f s  %.1f us/file\n", engine, engine / items * 1e6);
+    std::printf("minimal loop             %.3f s  %.1f us/file\n", minimal, minimal / items * 1e6);
+    std::printf("loop with 2 look-ups     %.3f s  %.1f us/file\n", lookUps, lookUps / items * 1e6);
+    std::printf("ratio engine/minimal     %.2f\n", engine / minimal);
+    std::printf("ratio engine/look-ups    %.2f\n", engine / lookUps);
+    std::printf("ratio look-ups/minimal   %.2f\n", lookUps / minimal);
     return failed == 0 ? 0 : 1;
 }
