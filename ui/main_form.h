@@ -44,7 +44,7 @@ public:
 };
 
 enum class StartMode {
-    Explorer,     // no argument: signal "KVDATA_Event", wait for WM_COPYDATA
+    Explorer,     // no argument: signal "KVDATA_Event_<pid>", wait for WM_COPYDATA
     CommandLine,  // exactly one argument: it is the hand-over string
 };
 
