@@ -228,9 +228,17 @@ std::optional<std::map<std::wstring, RegValue>> ReadClassesTree(const std::wstri
 }
 
 std::optional<DWORD> HandleCount() {
-    DWORD count = 0;
-    if (!GetProcessHandleCount(GetCurrentProcess(), &count) || count == 0) return std::nullopt;
-    return count;
+    auto count = [] {
+        DWORD n = 0;
+        return GetProcessHandleCount(GetCurrentProcess(), &n) ? n : 0;
+    };
+    // Only a count that follows a new handle tells anything.
+    const DWORD before = count();
+    HANDLE probe = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    const DWORD with = count();
+    CloseHandle(probe);
+    if (before == 0 || with != before + 1) return std::nullopt;
+    return count();
 }
 
 }  // namespace korv::exttest
