@@ -47,11 +47,13 @@ STDMETHODIMP ClassFactory::CreateInstance(IUnknown* outer, REFIID riid, void** o
 }
 
 STDMETHODIMP ClassFactory::LockServer(BOOL lock) {
-    if (lock)
-        LockModule();
-    else
-        UnlockModule();
-    return S_OK;
+    return GuardedCom([&] {
+        if (lock)
+            LockModule();
+        else
+            UnlockModule();
+        return S_OK;
+    });
 }
 
 HRESULT GetClassObject(REFCLSID classId, REFIID riid, void** object) {

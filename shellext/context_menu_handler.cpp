@@ -162,6 +162,9 @@ void KorvExt::Run(Command command, HWND owner) {
         MessageBoxW(owner, ReadMenuTexts(folder).noMain.c_str(), L"Korvane", MB_OK | MB_ICONINFORMATION);
 }
 
-STDMETHODIMP KorvExt::GetCommandString(UINT_PTR, UINT, UINT*, CHAR*, UINT) { return E_INVALIDARG; }
+// The commands have no verb names and no help texts.
+STDMETHODIMP KorvExt::GetCommandString(UINT_PTR, UINT, UINT*, CHAR*, UINT) {
+    return GuardedCom([] { return E_INVALIDARG; });
+}
 
 }  // namespace korv::ext

@@ -150,6 +150,9 @@ TEST_F(Handler, CommandsGoInAtTheShellsPosition) {
     EXPECT_EQ(Items(menu), (std::vector<Item>{{L"Open", 1}, {kChange, 10}, {kUseSaved, 12}, kSeparator,
                                               {L"Properties", 2}}));
     DestroyMenu(menu);
+    // A menu the commands cannot go into: the system's error.
+    EXPECT_EQ(handler->QueryContextMenu(menu, 0, 10, 20, CMF_NORMAL),
+              HRESULT_FROM_WIN32(ERROR_INVALID_MENU_HANDLE));
     handler->Release();
 }
 
