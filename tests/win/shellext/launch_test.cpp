@@ -92,16 +92,25 @@ protected:
         return path;
     }
 
-    // Does what the shell does for one menu and one chosen command.
+    // Does what the shell does for one menu and one chosen command; the
+    // list of the data object changes to `pathsAtInvoke` after Initialize.
     HRESULT invoke(UINT command, const std::vector<std::wstring>& paths,
                    const std::vector<std::wstring>& pathsAtInvoke = {}) {
+        DropData* data = DropData::Create(paths);
+        HRESULT hr = invokeWith(command, data, [&] {
+            if (!pathsAtInvoke.empty()) data->setPaths(pathsAtInvoke);
+        });
+        data->Release();
+        return hr;
+    }
+    template <typename AfterInitialize = void (*)()>
+    HRESULT invokeWith(UINT command, IDataObject* data, AfterInitialize after = [] {}) {
         IShellExtInit* init = nullptr;
         HRESULT hr = CoCreateInstance(ext::kHandlerClassId, nullptr, CLSCTX_INPROC_SERVER,
                                       IID_IShellExtInit, reinterpret_cast<void**>(&init));
         if (FAILED(hr)) return hr;
-        DropData* data = DropData::Create(paths);
         init->Initialize(nullptr, data, nullptr);
-        if (!pathsAtInvoke.empty()) data->setPaths(pathsAtInvoke);
+        after();
         IContextMenu* menu = nullptr;
         init->QueryInterface(IID_IContextMenu, reinterpret_cast<void**>(&menu));
         HMENU popup = CreatePopupMenu();
@@ -115,7 +124,6 @@ protected:
         DestroyMenu(popup);
         menu->Release();
         init->Release();
-        data->Release();
         return hr;
     }
 
@@ -124,11 +132,42 @@ protected:
     std::wstring files_, report_;
 };
 
-TEST_F(Command, UseCurrentHandsTheSelectionToTheStartedKorvapp) {
+// The data object of the shell itself, for items of one folder.
+IDataObject* ShellDataObject(const std::wstring& folder, const std::vector<std::wstring>& names) {
+    IShellFolder* desktop = nullptr;
+    IShellFolder* parent = nullptr;
+    PIDLIST_RELATIVE folderId = nullptr;
+    IDataObject* data = nullptr;
+    std::wstring folderName = folder;
+    if (SUCCEEDED(SHGetDesktopFolder(&desktop)) &&
+        SUCCEEDED(desktop->ParseDisplayName(nullptr, nullptr, folderName.data(), nullptr, &folderId, nullptr)) &&
+        SUCCEEDED(desktop->BindToObject(folderId, nullptr, IID_IShellFolder, reinterpret_cast<void**>(&parent)))) {
+        std::vector<PITEMID_CHILD> children;
+        for (std::wstring name : names) {
+            PIDLIST_RELATIVE child = nullptr;
+            if (SUCCEEDED(parent->ParseDisplayName(nullptr, nullptr, name.data(), nullptr, &child, nullptr)))
+                children.push_back(reinterpret_cast<PITEMID_CHILD>(child));
+        }
+        if (children.size() == names.size())
+            parent->GetUIObjectOf(nullptr, static_cast<UINT>(children.size()),
+                                  const_cast<PCUITEMID_CHILD_ARRAY>(children.data()), IID_IDataObject,
+                                  nullptr, reinterpret_cast<void**>(&data));
+        for (auto child : children) CoTaskMemFree(child);
+    }
+    if (parent) parent->Release();
+    if (folderId) CoTaskMemFree(folderId);
+    if (desktop) desktop->Release();
+    return data;
+}
+
+TEST_F(Command, UseCurrentHandsTheShellsSelectionToTheStartedKorvapp) {
     install(kProbe);
     ScopedEnvironment out(L"KORV_PROBE_OUT", report_);
     const std::wstring a = file(L"a.txt"), b = file(L"b.txt"), c = file(L"c.txt");
-    ASSERT_EQ(invoke(1, {a, b, c}), S_OK);
+    IDataObject* selection = ShellDataObject(files_, {L"a.txt", L"b.txt", L"c.txt"});
+    ASSERT_TRUE(selection) << "the shell made no data object";
+    ASSERT_EQ(invokeWith(1, selection), S_OK);
+    selection->Release();
     Report report = ReadReport(report_, 30000);
     EXPECT_EQ(report["intake"], "1");
     EXPECT_EQ(report["IntWMCopyData"], ToUtf8(L"1|" + a + L"|" + b + L"|" + c + L"|"));
@@ -268,7 +307,9 @@ TEST_F(Command, AFailedStartIsToldInABoxOwnedByTheInvokingWindow) {
             EXPECT_EQ(watcher.caption, L"Korvane");
             EXPECT_EQ(watcher.owner, owner_);
         }
-        if (handles) EXPECT_EQ(HandleCount(), handles) << "a handle stayed open";
+        if (handles) {
+            EXPECT_EQ(HandleCount(), handles) << "a handle stayed open";
+        }
         folder_->entry<HRESULT(WINAPI*)()>("DllUnregisterServer")();
         folder_.reset();
     }
@@ -302,7 +343,9 @@ TEST(Launch, EveryOutcomeReleasesTheCallerAndLeaksNoHandle) {
             EXPECT_EQ(event, nullptr) << "the event handle stayed open";
             if (event) CloseHandle(event);
         }
-        if (handles) EXPECT_EQ(HandleCount(), handles);
+        if (handles) {
+            EXPECT_EQ(HandleCount(), handles);
+        }
     }
 }
 
