@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "core/handover_event.h"
+
 namespace korv::app {
 
 std::vector<std::wstring> CommandLineArguments() {
@@ -16,7 +18,8 @@ std::vector<std::wstring> CommandLineArguments() {
 }
 
 bool LaunchEventExists() {
-    HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, kLaunchEventName);
+    HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE,
+                              HandOverEventName(GetCurrentProcessId()).c_str());
     if (!event) return false;
     CloseHandle(event);
     return true;

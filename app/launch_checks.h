@@ -8,15 +8,13 @@
 
 namespace korv::app {
 
-// The name of the auto-reset event the extension creates before it starts us.
-inline constexpr wchar_t kLaunchEventName[] = L"KVDATA_Event";
-
 // The arguments after the program name, split by the system's own rules.
 std::vector<std::wstring> CommandLineArguments();
 
-// True when "KVDATA_Event" exists, i.e. an extension command is waiting for
-// this process. Opens with EVENT_MODIFY_STATE (the right SetEvent needs
-// later) and closes again at once: this is only a test.
+// True when the extension's event for this process ("KVDATA_Event_<our
+// process id>", core/handover_event.h) exists, i.e. the extension started us
+// and waits. Opens with EVENT_MODIFY_STATE (the right SetEvent needs later)
+// and closes again at once: this is only a test.
 bool LaunchEventExists();
 
 // Switches off file-system redirection for the calling thread on 64-bit

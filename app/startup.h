@@ -38,7 +38,8 @@ struct StartupHooks {
 //     hand-over there is reported and ends the program before any window);
 //  3. create TData;
 //  4. outside command-line mode, end with the launch hint unless the
-//     extension's event "KVDATA_Event" exists;
+//     extension's event for this process, "KVDATA_Event_<process id>",
+//     exists;
 //  5. switch off file-system redirection on 64-bit Windows;
 //  6. create the windows: the main window (its caption is the application
 //     title "Korvane 8"; there is no separate application object and no help

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/data.h"
+#include "core/handover_event.h"
 #include "core/intake.h"
 #include "core/window_position.h"
 #include "lang/catalogue.h"
@@ -25,7 +26,6 @@ namespace korv::ui {
 
 namespace {
 constexpr wchar_t kTitle[] = L"Korvane 8";
-constexpr wchar_t kHandOverEvent[] = L"KVDATA_Event";
 constexpr UINT_PTR kHandOverTimer = 1;
 
 // A snapshot source for a program without photo services: no photo dates.
@@ -195,7 +195,7 @@ void TMN_Form::Impl::FormCreate() {
         HandOver(ctx_.commandLine);
         return;
     }
-    HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, kHandOverEvent);
+    HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, HandOverEventName(GetCurrentProcessId()).c_str());
     if (!event) {
         ShowInformation(form_.hwnd(), messages_.MSG_GLShellNoData);
         Close();

@@ -32,7 +32,7 @@ namespace korv::ui {
 class Form;
 
 enum class StartMode {
-    Explorer,     // no argument: signal "KVDATA_Event", wait for WM_COPYDATA
+    Explorer,     // no argument: signal "KVDATA_Event_<pid>", wait for WM_COPYDATA
     CommandLine,  // exactly one argument: it is the hand-over string
 };
 

@@ -1,7 +1,8 @@
 // The two ways a selection reaches korvapp, end to end on real files: the
-// single command-line argument, and the extension's handshake (event,
-// FindWindowW, WM_COPYDATA) played by korv_handover_host. Both run
-// korvapp_probe, korvapp's own start-up that reports what the intake derived.
+// single command-line argument, and the extension's handshake (the event of
+// the started process, its own window, WM_COPYDATA) played by
+// korv_handover_host. Both run korvapp_probe, korvapp's own start-up that
+// reports what the intake derived.
 #include <gtest/gtest.h>
 
 #include <string>

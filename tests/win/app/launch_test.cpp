@@ -31,5 +31,24 @@ INSTANTIATE_TEST_SUITE_P(Arguments, LaunchWithoutEvent,
                          ::testing::Values(std::vector<std::wstring>{},
                                            std::vector<std::wstring>{L"0|C:\\a|", L"C:\\b"}));
 
+// korvapp waits only for the event that names its own process: events of
+// other processes, and the one shared name of earlier versions, are not an
+// extension command waiting for it.
+TEST(LaunchWithOtherEvents, ShowsTheLaunchHint) {
+    HANDLE shared = CreateEventW(nullptr, FALSE, FALSE, L"KVDATA_Event");
+    HANDLE ours = CreateEventW(nullptr, FALSE, FALSE,
+                               (L"KVDATA_Event_" + std::to_wstring(GetCurrentProcessId())).c_str());
+    ChildProcess app(kKorvapp, {});
+    HWND box = nullptr;
+    auto text = WaitMessageBox(app.pid(), 10000, &box);
+    ASSERT_TRUE(text) << "no message box";
+    EXPECT_EQ(*text, L"Please right-click on files, folders or drives.");
+    EXPECT_EQ(FindProcessWindow(app.pid(), L"TMN_Form"), nullptr);
+    PressOk(box);
+    EXPECT_TRUE(app.wait(10000));
+    CloseHandle(ours);
+    CloseHandle(shared);
+}
+
 }  // namespace
 }  // namespace korv::apptest

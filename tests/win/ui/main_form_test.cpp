@@ -9,6 +9,7 @@
 
 #include "box_answerer.h"
 #include "core/data.h"
+#include "core/handover_event.h"
 #include "engine/process.h"
 #include "lang/catalogue.h"
 #include "sys/win32/date_format_win32.h"
@@ -417,7 +418,7 @@ TEST_F(MainFormTest, AWindowThatNeverGotItsSelectionWritesNothing) {
     window.reset();
 
     // The event is there, but the message never comes.
-    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, L"KVDATA_Event");
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, HandOverEventName(GetCurrentProcessId()).c_str());
     ASSERT_TRUE(event);
     {
         test::BoxAnswerer answer(IDOK);
@@ -435,7 +436,7 @@ TEST_F(MainFormTest, AWindowThatNeverGotItsSelectionWritesNothing) {
 }
 
 TEST_F(MainFormTest, CopyDataIsTakenOnceAndReadUpToItsNull) {
-    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, L"KVDATA_Event");
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, HandOverEventName(GetCurrentProcessId()).c_str());
     open(L"", StartMode::Explorer);
     // A sender whose size counts bytes beyond the string's end.
     std::wstring text = filesOnly();
