@@ -66,8 +66,11 @@ const size_t kKeyedMessageCount = sizeof(kKeyedMessages) / sizeof(kKeyedMessages
 
 TMessages ResolveMessages(const Catalogue* catalogue) {
     TMessages messages;
-    for (const KeyedMessage& m : kKeyedMessages)
-        messages.*m.text = ReadMessage(catalogue, m.defaultText, m.key);
+    for (const KeyedMessage& m : kKeyedMessages) {
+        const bool missing = catalogue && !catalogue->hasKey(L"Misc", m.key);
+        messages.*m.text = m.defaultWhenMissing && missing ? std::wstring(m.defaultText)
+                                                           : ReadMessage(catalogue, m.defaultText, m.key);
+    }
     return messages;
 }
 
