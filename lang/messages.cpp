@@ -61,6 +61,11 @@ const KeyedMessage kKeyedMessages[] = {
      &TMessages::MSG_GLHandoverNoPicked},
     {L"MSG_GLHandoverTaken", L"This window has already taken its selection.", &TMessages::MSG_GLHandoverTaken},
     {L"MSG_GLHandoverUnreadable", L"The selection handed over cannot be read.", &TMessages::MSG_GLHandoverUnreadable},
+    {L"MSG_ABWebAddress", L"www.korvane.example", &TMessages::MSG_ABWebAddress, true},
+    {L"MSG_ABDonateAddress", L"http://www.korvane.example/donate", &TMessages::MSG_ABDonateAddress, true},
+    {L"MSG_ABGuideMissing", L"The user guide %s was not found.", &TMessages::MSG_ABGuideMissing},
+    {L"MSG_ABGuideNoViewer", L"The user guide %s cannot be opened: no program for PDF files is set up.",
+     &TMessages::MSG_ABGuideNoViewer},
 };
 const size_t kKeyedMessageCount = sizeof(kKeyedMessages) / sizeof(kKeyedMessages[0]);
 
