@@ -165,7 +165,7 @@ void AboutPage::load() {
     webValue_->setVisible(!web.empty());
     // The link is as wide as its text, so the hand shows over the text only.
     Bounds b = webValue_->bounds();
-    b.width = std::min(310, webValue_->captionWidth() + 2);
+    b.width = std::min(310, webValue_->captionWidth() + 4);
     webValue_->setBounds(b);
     donate_->setVisible(!ctx_.messages.MSG_ABDonateAddress.empty());
 }

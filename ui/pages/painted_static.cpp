@@ -51,7 +51,8 @@ int PaintedStatic::captionWidth() const {
     GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
     SelectObject(dc, old);
     ReleaseDC(hwnd_, dc);
-    return MulDiv(size.cx, 96, form_.dpi());
+    // Rounded up: a cut pixel would clip the last letter.
+    return (size.cx * 96 + form_.dpi() - 1) / form_.dpi();
 }
 
 void PaintedStatic::setCaption(const std::wstring& text) {
