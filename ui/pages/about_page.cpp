@@ -122,9 +122,12 @@ bool hasBlank(const std::wstring& text) { return text.find(L' ') != std::wstring
 
 }  // namespace
 
-std::wstring WebAddress(const std::wstring& shown) {
-    if (shown.find(L"://") != std::wstring::npos) return shown;
-    return L"http://" + shown;
+std::wstring WebAddress(const std::wstring& text) {
+    if (text.empty()) return {};
+    const size_t scheme = text.find(L"://");
+    if (scheme == std::wstring::npos) return L"http://" + text;
+    const std::wstring name = FoldName(text.substr(0, scheme));
+    return name == FoldName(L"http") || name == FoldName(L"https") ? text : std::wstring();
 }
 
 AboutPage::AboutPage(PageContext context, TabPage& host, std::wstring programFile)
@@ -162,12 +165,12 @@ void AboutPage::load() {
     // An address emptied by the language file hides its link.
     const std::wstring& web = ctx_.messages.MSG_ABWebAddress;
     webValue_->setCaption(web);
-    webValue_->setVisible(!web.empty());
+    webValue_->setVisible(!WebAddress(web).empty());
     // The link is as wide as its text, so the hand shows over the text only.
     Bounds b = webValue_->bounds();
     b.width = std::min(310, webValue_->captionWidth() + 4);
     webValue_->setBounds(b);
-    donate_->setVisible(!ctx_.messages.MSG_ABDonateAddress.empty());
+    donate_->setVisible(!WebAddress(ctx_.messages.MSG_ABDonateAddress).empty());
 }
 
 std::wstring AboutPage::programFolder() const {
@@ -211,13 +214,15 @@ void AboutPage::openUserGuide() {
 
 // The links report nothing when the shell cannot open them.
 void AboutPage::openWebSite() {
-    ShellExecuteW(ctx_.form.hwnd(), L"open", WebAddress(webValue_->caption()).c_str(), nullptr, nullptr,
-                  SW_SHOW);
+    const std::wstring address = WebAddress(webValue_->caption());
+    if (!address.empty())
+        ShellExecuteW(ctx_.form.hwnd(), L"open", address.c_str(), nullptr, nullptr, SW_SHOW);
 }
 
 void AboutPage::openDonationPage() {
-    ShellExecuteW(ctx_.form.hwnd(), L"open", ctx_.messages.MSG_ABDonateAddress.c_str(), nullptr, nullptr,
-                  SW_SHOW);
+    const std::wstring address = WebAddress(ctx_.messages.MSG_ABDonateAddress);
+    if (!address.empty())
+        ShellExecuteW(ctx_.form.hwnd(), L"open", address.c_str(), nullptr, nullptr, SW_SHOW);
 }
 
 }  // namespace korv::ui

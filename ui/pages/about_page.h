@@ -46,8 +46,11 @@ private:
     Button* butUserGuide_ = nullptr;
 };
 
-// The address that a web link shows opened in the browser: the plain web
-// scheme put in front unless the text names a scheme of its own.
-std::wstring WebAddress(const std::wstring& shown);
+// The web page that a link's address text leads to: "http://" put in front
+// of an address without a scheme; http and https addresses as they are.
+// Empty for an empty text and for any other scheme: the addresses come from
+// the language file, and the shell would run a file:// or similar target
+// as a program.
+std::wstring WebAddress(const std::wstring& text);
 
 }  // namespace korv::ui

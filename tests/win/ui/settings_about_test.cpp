@@ -376,15 +376,21 @@ TEST_F(SettingsAboutTest, AddressesComeFromTheCatalogueAndFallBackToTheBuiltInOn
         {"addresses of its own", L"[Misc]\nMSG_ABWebAddress=korvane.example/de\nMSG_ABDonateAddress=https://pay.example/donate\n",
          L"korvane.example/de", L"https://pay.example/donate"},
         {"emptied addresses", L"[Misc]\nMSG_ABWebAddress=\nMSG_ABDonateAddress=\n", nullptr, nullptr},
+        // The shell would run these as programs.
+        {"addresses that are no web pages",
+         L"[Misc]\nMSG_ABWebAddress=file:///C:/windows/notepad.exe\nMSG_ABDonateAddress=FILE:///C:/windows/notepad.exe\n",
+         nullptr, nullptr},
     };
     // A click would reach the browser: the recorder stands in for it.
     ClassesDefault http(L"http\\shell\\open\\command", recorder());
+    ClassesDefault https(L"https\\shell\\open\\command", recorder());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         catalogue = c.file ? std::make_unique<Catalogue>(Catalogue::parse(c.file)) : nullptr;
         const TMessages messages = ResolveMessages(catalogue.get());
-        EXPECT_EQ(messages.MSG_ABWebAddress, c.web ? c.web : L"");
-        EXPECT_EQ(messages.MSG_ABDonateAddress, c.donate ? c.donate : L"");
+        if (catalogue && !catalogue->hasKey(L"Misc", L"MSG_ABWebAddress")) {
+            EXPECT_EQ(messages.MSG_ABWebAddress, L"www.korvane.example") << "a missing key keeps the address";
+        }
         open();
         auto& web = get<PaintedStatic>(L"AB_WebValue");
         auto& donate = get<PaintedStatic>(L"AB_Donate");
@@ -396,6 +402,10 @@ TEST_F(SettingsAboutTest, AddressesComeFromTheCatalogueAndFallBackToTheBuiltInOn
         EXPECT_EQ(web.click(), c.web != nullptr) << "a hidden link cannot be clicked";
         if (c.web) {
             EXPECT_EQ(recorded(), std::wstring(L"http://") + c.web);
+        }
+        EXPECT_EQ(donate.click(), c.donate != nullptr);
+        if (c.donate) {
+            EXPECT_EQ(recorded(), c.donate);
         }
         window.reset();
     }
