@@ -79,6 +79,11 @@ const KeyedMessage kKeyedMessages[] = {
     {L"MSG_GLRunMaskStars", L"more than 30 \"*\"", &TMessages::MSG_GLRunMaskStars},
     {L"MSG_GLRunMaskSet", L"\"[\" is not closed by \"]\"", &TMessages::MSG_GLRunMaskSet},
     {L"MSG_GLRunEnded", L"The run ended early: %s", &TMessages::MSG_GLRunEnded},
+    {L"MSG_ABWebAddress", L"www.korvane.example", &TMessages::MSG_ABWebAddress, true},
+    {L"MSG_ABDonateAddress", L"http://www.korvane.example/donate", &TMessages::MSG_ABDonateAddress, true},
+    {L"MSG_ABGuideMissing", L"The user guide %s was not found.", &TMessages::MSG_ABGuideMissing},
+    {L"MSG_ABGuideNoViewer", L"The user guide %s cannot be opened: no program for PDF files is set up.",
+     &TMessages::MSG_ABGuideNoViewer},
 };
 const size_t kKeyedMessageCount = sizeof(kKeyedMessages) / sizeof(kKeyedMessages[0]);
 
@@ -108,8 +113,11 @@ std::wstring FormatPlaceholders(const std::wstring& format,
 
 TMessages ResolveMessages(const Catalogue* catalogue) {
     TMessages messages;
-    for (const KeyedMessage& m : kKeyedMessages)
-        messages.*m.text = ReadMessage(catalogue, m.defaultText, m.key);
+    for (const KeyedMessage& m : kKeyedMessages) {
+        const bool missing = catalogue && !catalogue->hasKey(L"Misc", m.key);
+        messages.*m.text = m.defaultWhenMissing && missing ? std::wstring(m.defaultText)
+                                                           : ReadMessage(catalogue, m.defaultText, m.key);
+    }
     return messages;
 }
 

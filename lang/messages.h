@@ -89,12 +89,21 @@ struct TMessages {
     std::wstring MSG_GLRunMaskStars;
     std::wstring MSG_GLRunMaskSet;
     std::wstring MSG_GLRunEnded;
+    // The About page: the web and donation addresses (empty hides the
+    // link) and what Help says when the user guide cannot be opened.
+    std::wstring MSG_ABWebAddress;
+    std::wstring MSG_ABDonateAddress;
+    std::wstring MSG_ABGuideMissing;
+    std::wstring MSG_ABGuideNoViewer;
 };
 
 struct KeyedMessage {
     const wchar_t* key;
     const wchar_t* defaultText;
     std::wstring TMessages::*text;  // where korvapp keeps it
+    // A language file that lacks the key keeps the default (only an empty
+    // value empties it), for texts that older files cannot know.
+    bool defaultWhenMissing = false;
 };
 
 // Every keyed message of korvapp, in the order they are resolved.

@@ -88,6 +88,18 @@ shoot() {
   else
     import -window root "$shot"
   fi
+  # The Settings and About pages of the same window (tabs 3 and 4).
+  for page in 3:settings 4:about; do
+    page_shot="$build/korvapp-${page#*:}-${dpi}dpi.png"
+    if wine "$driver" --page "${page%%:*}" </dev/null >/dev/null; then
+      sleep 1
+      import -window "${id:-root}" "$page_shot"
+      echo "Screenshot at $dpi DPI: $page_shot"
+    else
+      echo "The ${page#*:} page could not be shown at $dpi DPI" >&2
+      failed=1
+    fi
+  done
   kill $app_pid 2>/dev/null || true
   wineserver -k 2>/dev/null || true
   echo "Screenshot at $dpi DPI: $shot"

@@ -18,8 +18,10 @@
 #include "ui/form.h"
 #include "ui/message_box.h"
 #include "ui/message_pump.h"
+#include "ui/pages/about_page.h"
 #include "ui/pages/properties_page.h"
 #include "ui/pages/reporting_page.h"
+#include "ui/pages/settings_page.h"
 #include "ui/translate_forms.h"
 
 namespace korv::ui {
@@ -99,12 +101,13 @@ public:
     CheckBox* simulate_ = nullptr;
     Button *butOK_ = nullptr, *butCancel_ = nullptr, *butApply_ = nullptr;
 
-    // The pages, and the orders in which the window calls them. The
-    // Settings and About pages join these lists when they are built
-    // (load: FI, FO, RS, GS, AB; store and update: FI, FO, RS, GS).
+    // The pages, and the orders in which the window calls them (load: FI,
+    // FO, RS, GS, AB; store and update: FI, FO, RS, GS).
     std::unique_ptr<FilePropertiesPage> fiPage_;
     std::unique_ptr<FolderPropertiesPage> foPage_;
     std::unique_ptr<ReportingPage> rsPage_;
+    std::unique_ptr<SettingsPage> gsPage_;
+    std::unique_ptr<AboutPage> abPage_;
     std::vector<Page*> loadOrder_, storeOrder_, updateOrder_;
     std::unique_ptr<ProcessingLog> log_;
 
@@ -165,13 +168,16 @@ void TMN_Form::Impl::buildControls() {
     DateFormat& format = ctx_.dateFormat ? *ctx_.dateFormat : localeFormat_;
     rsPage_ = std::make_unique<ReportingPage>(pages, *tsReporting_, format,
                                               ReportingPage::Actions{ctx_.showReport, ctx_.exportReport});
+    gsPage_ = std::make_unique<SettingsPage>(pages, *tsSettings_, *fiPage_, *foPage_);
+    abPage_ = std::make_unique<AboutPage>(pages, *tsAbout_, ctx_.programFile);
     // Built in the order of the tabs, so that the tab order follows them.
     for (Page* p : {static_cast<Page*>(foPage_.get()), static_cast<Page*>(fiPage_.get()),
-                    static_cast<Page*>(rsPage_.get())})
+                    static_cast<Page*>(rsPage_.get()), static_cast<Page*>(gsPage_.get()),
+                    static_cast<Page*>(abPage_.get())})
         p->build();
-    loadOrder_ = {fiPage_.get(), foPage_.get(), rsPage_.get()};
-    storeOrder_ = {fiPage_.get(), foPage_.get(), rsPage_.get()};
-    updateOrder_ = {fiPage_.get(), foPage_.get(), rsPage_.get()};
+    loadOrder_ = {fiPage_.get(), foPage_.get(), rsPage_.get(), gsPage_.get(), abPage_.get()};
+    storeOrder_ = {fiPage_.get(), foPage_.get(), rsPage_.get(), gsPage_.get()};
+    updateOrder_ = {fiPage_.get(), foPage_.get(), rsPage_.get(), gsPage_.get()};
     log_ = std::make_unique<ProcessingLog>(messages_, ctx_.platform.clock, *rsPage_);
 
     simulate_ = &f.add<CheckBox>(L"MN_Simulate", f,
@@ -301,8 +307,6 @@ void TMN_Form::Impl::UI_UpdateState(bool enabled) {
     if (env_.F_RunStartInit) return;
     MN_UpdateState(enabled);
     for (Page* p : updateOrder_) p->updateState(enabled);
-    // Until the Settings page has its controls it only follows the run.
-    tsSettings_->setEnabled(enabled);
 }
 
 void TMN_Form::Impl::MN_UpdateState(bool enabled) {

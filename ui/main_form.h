@@ -62,6 +62,9 @@ struct MainFormContext {
     // How long to wait for the WM_COPYDATA after the event was set before
     // giving up with MSG_GLShellNoData.
     unsigned handOverTimeoutMs = 15000;
+    // The program's file, whose folder holds the user guide (empty: this
+    // process's own).
+    std::wstring programFile{};
     // Asks the application to end (default: PostQuitMessage(0)).
     std::function<void()> terminate{};
 };

@@ -41,8 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(raw.find_first_of(L"\r\n") == std::wstring::npos);
         const std::wstring& resolved = messages.*(m.text);
         check(resolved.find(L"*|*") == std::wstring::npos);
-        check(resolved == ReadMessage(&catalogue, m.defaultText, m.key));
-        check(catalogue.hasKey(L"misc", m.key) || resolved.empty());
+        const bool missing = !catalogue.hasKey(L"misc", m.key);
+        if (m.defaultWhenMissing && missing) {
+            check(resolved == m.defaultText);
+        } else {
+            check(resolved == ReadMessage(&catalogue, m.defaultText, m.key));
+            check(!missing || resolved.empty());
+        }
     }
     for (const ExtensionMessage& m : kExtensionMessages)
         (void)ReadMessage(&catalogue, m.defaultText, m.key);

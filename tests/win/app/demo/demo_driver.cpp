@@ -3,7 +3,11 @@
 // stay as they are, presses Apply and returns once the run has ended, so the
 // window can be photographed with its log. Exit code 0 on success; 1 with a
 // line on stderr when a step did not happen in time.
+// With "--page N" it only makes the main window show its N-th page (0 the
+// first tab), for a screenshot of that page.
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <cstdio>
 #include <functional>
@@ -59,10 +63,29 @@ int fail(const char* what) {
 
 }  // namespace
 
-int wmain() {
+// The page control of the main window itself (pages hold tab controls too).
+HWND pageControl(HWND window) {
+    for (HWND c = FindWindowExW(window, nullptr, WC_TABCONTROLW, nullptr); c;
+         c = FindWindowExW(window, c, WC_TABCONTROLW, nullptr))
+        return c;
+    return nullptr;
+}
+
+// Selects the tab as a click would: the window hears TCN_SELCHANGE.
+int showPage(HWND window, int index) {
+    HWND tabs = pageControl(window);
+    if (!tabs) return fail("main window without its page control");
+    SendMessageW(tabs, TCM_SETCURFOCUS, static_cast<WPARAM>(index), 0);
+    if (SendMessageW(tabs, TCM_GETCURSEL, 0, 0) != index) return fail("page not shown");
+    std::printf("page %d shown\n", index);
+    return 0;
+}
+
+int wmain(int argc, wchar_t** argv) {
     HWND window = nullptr;
     if (!waitFor([&] { return (window = FindWindowW(L"TMN_Form", nullptr)) && IsWindowVisible(window); }, 60))
         return fail("no visible main window");
+    if (argc == 3 && lstrcmpW(argv[1], L"--page") == 0) return showPage(window, _wtoi(argv[2]));
 
     HWND simulate = child(window, L"Button", L"Simulation mode");
     HWND apply = child(window, L"Button", L"Apply");
