@@ -1,5 +1,7 @@
 #include "ui/pages/date_row.h"
 
+#include <algorithm>
+
 #include "ui/controls.h"
 
 namespace korv::ui {
@@ -29,7 +31,7 @@ DateRow::DateRow(Form& form, Container& host, std::wstring_view prefix, std::wst
                                                    .dropDownCount = 15,
                                                    .visible = false});
     toggle_ = &form.add<FlatButton>(nameOf(prefix, row, L"Toggle"), host,
-                                    FlatButton::Params{.bounds = {331, y - 1, 22, 22}});
+                                    FlatButton::Params{.bounds = {331, y - 1, 22, 22}, .icon = nullptr, .hint = {}});
     toggleComponent_ = toggle_;
     SetWindowPos(list_->hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
@@ -74,6 +76,27 @@ bool DateRow::dateChecked() const { return date_->checked(); }
 bool DateRow::timeChecked() const { return time_->checked(); }
 
 int32_t DateRow::selectedCode(int32_t fallback) const { return list_->selectedCode(fallback); }
+
+void DateRow::offer(const OptionList& sources, const std::vector<int32_t>& refused, int32_t& code) {
+    std::vector<ComboList::Item> items;
+    for (const OptionEntry& e : sources)
+        if (std::find(refused.begin(), refused.end(), e.code) == refused.end()) items.push_back({e.text, e.code});
+    bool same = list_->count() == static_cast<int>(items.size());
+    for (int i = 0; same && i < list_->count(); ++i)
+        same = list_->itemCode(i) == items[static_cast<size_t>(i)].code &&
+               list_->itemText(i) == items[static_cast<size_t>(i)].text;
+    // Refilling an unchanged list would close it under the user's hand.
+    if (!same) list_->setItems(items);
+    if (!list_->selectCode(code)) list_->selectCode(0);
+    code = list_->selectedCode(0);
+}
+
+void DateRow::disable() {
+    for (Component* c : {static_cast<Component*>(label_), static_cast<Component*>(date_),
+                         static_cast<Component*>(time_), static_cast<Component*>(list_),
+                         static_cast<Component*>(toggle_)})
+        c->setEnabled(false);
+}
 
 void DateRow::updateState(bool d, bool advanced) {
     label_->setEnabled(d);
