@@ -25,7 +25,8 @@ DateRow::DateRow(Form& form, Container& host, std::wstring_view prefix, std::wst
                                       DateTimePicker::Params{.kind = DateTimePicker::Kind::Time,
                                                              .bounds = {220, y, 105, 21},
                                                              .checkBox = true});
-    // Created after the pickers, so that it lies on top of them.
+    // Lies over both pickers; only one of the two shows at a time, so
+    // the tab order stays the creation order.
     list_ = &form.add<ComboList>(nameOf(prefix, row, L"List"), host,
                                  ComboList::Params{.bounds = {100, y, listWidth, 21},
                                                    .dropDownCount = 15,
@@ -33,7 +34,6 @@ DateRow::DateRow(Form& form, Container& host, std::wstring_view prefix, std::wst
     toggle_ = &form.add<FlatButton>(nameOf(prefix, row, L"Toggle"), host,
                                     FlatButton::Params{.bounds = {331, y - 1, 22, 22}, .icon = nullptr, .hint = {}});
     toggleComponent_ = toggle_;
-    SetWindowPos(list_->hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 bool DateRow::owns(const Component* c) const {
@@ -103,6 +103,9 @@ void DateRow::updateState(bool d, bool advanced) {
     toggle_->setEnabled(d);
     list_->setVisible(advanced);
     list_->setEnabled(d && advanced);
+    // In advanced mode the list covers the pickers; they keep their values.
+    date_->setVisible(!advanced);
+    time_->setVisible(!advanced);
     date_->setEnabled(d && !advanced);
     time_->setEnabled(d && !advanced);
 }
