@@ -100,12 +100,20 @@ int advance(HWND window) {
         if (IsWindowVisible(w) && lstrcmpW(text, L"Modify date and time stamps") == 0) modify = w;
     }
     if (!modify) return fail("no visible \"Modify date and time stamps\"");
-    if (SendMessageW(modify, BM_GETCHECK, 0, 0) != BST_CHECKED) {
-        SendMessageW(modify, BM_SETCHECK, BST_CHECKED, 0);
-        clickIn(GetParent(modify), modify, BN_CLICKED);
-    }
-    // Toggles: icon buttons on the inner tabs (the copy buttons lie on the page).
     HWND page = GetParent(modify);
+    auto tick = [&](const wchar_t* caption) {
+        for (HWND w : c.all) {
+            wchar_t text[64] = {};
+            GetWindowTextW(w, text, 64);
+            if (IsChild(page, w) && lstrcmpW(text, caption) == 0 && SendMessageW(w, BM_GETCHECK, 0, 0) != BST_CHECKED) {
+                SendMessageW(w, BM_SETCHECK, BST_CHECKED, 0);
+                clickIn(GetParent(w), w, BN_CLICKED);
+            }
+        }
+    };
+    tick(L"Modify date and time stamps");
+    tick(L"Limit date and time stamp");
+    // Toggles: icon buttons on the inner tabs (the copy buttons lie on the page).
     for (HWND w : c.all) {
         HWND tab = GetParent(w), tabs = tab ? GetParent(tab) : nullptr;
         if (!isClass(w, L"Button") || !(GetWindowLongW(w, GWL_STYLE) & BS_ICON) || !tabs ||
@@ -127,7 +135,20 @@ int advance(HWND window) {
             }
         }
     }
-    return next == 2 ? 0 : fail("source lists without offsets or random");
+    if (next != 2) return fail("source lists without offsets or random");
+    return 0;
+}
+
+// Shows inner tab `index` of the page that shows.
+void showInnerTab(HWND window, int index) {
+    Controls c;
+    EnumChildWindows(window, collect, reinterpret_cast<LPARAM>(&c));
+    for (HWND w : c.all) {
+        HWND page = GetParent(GetParent(w));  // tab control, panel, page
+        if (isClass(w, WC_TABCONTROLW) && GetParent(w) != window && IsWindowVisible(w) && page &&
+            GetParent(page) != window)
+            showTab(w, index);
+    }
 }
 
 int pages(HWND window, const std::wstring& stage) {
@@ -139,6 +160,8 @@ int pages(HWND window, const std::wstring& stage) {
     const bool file = stage.rfind(L"file", 0) == 0;
     showTab(tabs, file ? 1 : 0);
     int status = stage.find(L"advanced") != std::wstring::npos ? advance(window) : 0;
+    // The file page shows its offsets (File, Photo, Offset, ...).
+    if (status == 0 && file && stage.find(L"advanced") != std::wstring::npos) showInnerTab(window, 2);
     std::printf("pages shown\n");
     return status;
 }
