@@ -471,6 +471,17 @@ TEST_F(PagesTest, AdvancedOpensTheFilterDialogAndTheIndicatorFollowsTheFilter) {
     EXPECT_FALSE(get<Picture>(L"FO_Config").visible());
 }
 
+TEST_F(PagesTest, ARightClickOnADateRowPickerReachesTheMenuHookWithThatPicker) {
+    load();
+    std::vector<std::wstring> opened;
+    fi->setPickerMenu([&](DateTimePicker& picker, POINT) { opened.push_back(picker.name()); });
+    for (const wchar_t* name : {L"FI_PhotoTime", L"FI_LimitDateMin"}) {
+        HWND picker = get<DateTimePicker>(name).hwnd();
+        SendMessageW(GetParent(picker), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(picker), MAKELPARAM(30000, 30000));
+    }
+    EXPECT_EQ(opened, std::vector<std::wstring>{L"FI_PhotoTime"}) << "limit pickers have no menu";
+}
+
 TEST(OffsetText, FollowsThePlatformIntegerSyntaxAndRefusesAnyX) {
     struct Case {
         const wchar_t* text;
