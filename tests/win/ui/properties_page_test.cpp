@@ -518,11 +518,23 @@ TEST_F(PagesTest, ARefusedOffsetIsReportedAfterTheFocusHasMovedAndGetsTheFocusBa
     EXPECT_EQ(GetFocus(), day.hwnd());
     EXPECT_EQ(day.text(), L"12a");
 
+    // Two invalid edits: the box taking the focus from the second is no exit
+    // of it, or the two would pass boxes back and forth for ever.
+    day.setText(L"1");
+    month.setText(L"x");
+    SetFocus(month.hwnd());
+    SetFocus(day.hwnd());
+    day.setText(L"y");
+    for (int i = 0; i < 5; ++i) ProcessMessages();
+    EXPECT_EQ(told.size(), 2u);
+    EXPECT_EQ(GetFocus(), month.hwnd());
+    month.setText(L"1");
+
     // A valid text passes silently.
     day.setText(L"$1F");
     SetFocus(month.hwnd());
     ProcessMessages();
-    EXPECT_EQ(told.size(), 1u);
+    EXPECT_EQ(told.size(), 2u);
     EXPECT_EQ(data.F_FO.F_OffsetDay, 31);
 }
 
