@@ -69,8 +69,8 @@ public:
 
     // Both pickers get the whole value; the list selects the code.
     template <typename R>
-    void load(const R& r, const DateRowSpec<R>& spec) {
-        loadValues(r.*spec.value, r.*spec.date, r.*spec.time, r.*spec.list);
+    void load(const R& r, const DateRowSpec<R>& entry) {
+        loadValues(r.*entry.value, r.*entry.date, r.*entry.time, r.*entry.list);
     }
 
     // The value is the picked date with the picked time of day, to the
@@ -78,12 +78,12 @@ public:
     // A list without a selection (its code was not among its entries)
     // stores "No changes".
     template <typename R>
-    void store(R& r, const DateRowSpec<R>& spec, const Component* sender) const {
-        if (std::optional<TDateTime> v = pickedValue()) r.*spec.value = *v;
-        r.*spec.date = dateChecked();
-        r.*spec.time = timeChecked();
-        r.*spec.list = selectedCode(0);
-        if (sender && sender == toggleComponent_) r.*spec.toggle = !(r.*spec.toggle);
+    void store(R& r, const DateRowSpec<R>& entry, const Component* sender) const {
+        if (std::optional<TDateTime> v = pickedValue()) r.*entry.value = *v;
+        r.*entry.date = dateChecked();
+        r.*entry.time = timeChecked();
+        r.*entry.list = selectedCode(0);
+        if (sender && sender == toggleComponent_) r.*entry.toggle = !(r.*entry.toggle);
     }
 
     // Refills the list with `sources` less the `refused` codes (only when

@@ -42,7 +42,7 @@ enum class Rule {
 };
 
 template <typename R>
-struct ControlSpec {
+struct ControlEntry {
     ControlKind kind;
     Place place = Place::Page;
     const wchar_t* name = nullptr;  // after the prefix, unless bare
@@ -61,7 +61,7 @@ struct PageLayout {
     using R = typename Side::Record;
     using K = ControlKind;
     using P = Place;
-    static constexpr ControlSpec<R> controls[] = {
+    static constexpr ControlEntry<R> controls[] = {
         {.kind = K::Selected, .name = L"Selected", .bounds = {12, 8, 302, 13}},
         {.kind = K::CopyAttributes, .name = L"ButAttributes", .bounds = {339, 3, 22, 22}, .rule = Rule::Folders},
         {.kind = K::CopyDateTime, .name = L"ButDateTime", .bounds = {362, 3, 22, 22}, .rule = Rule::Folders},

@@ -74,8 +74,8 @@ template <typename Side>
 PropertiesPage<Side>::~PropertiesPage() = default;
 
 template <typename Side>
-std::wstring PropertiesPage<Side>::nameOf(const Spec& spec) const {
-    return spec.bare ? std::wstring(spec.name) : std::wstring(Side::prefix) + spec.name;
+std::wstring PropertiesPage<Side>::nameOf(const Entry& entry) const {
+    return entry.bare ? std::wstring(entry.name) : std::wstring(Side::prefix) + entry.name;
 }
 
 template <typename Side>
@@ -88,35 +88,35 @@ void PropertiesPage<Side>::changed(Component* sender) {
 template <typename Side>
 void PropertiesPage<Side>::build() {
     icons_ = std::make_unique<PageIcons>(ctx_.form.dpi());
-    for (const Spec& spec : PageLayout<Side>::controls) create(spec);
+    for (const Entry& entry : PageLayout<Side>::controls) create(entry);
 }
 
 template <typename Side>
-void PropertiesPage<Side>::create(const Spec& spec) {
+void PropertiesPage<Side>::create(const Entry& entry) {
     Form& f = ctx_.form;
-    Container& host = spec.place == Place::Page ? static_cast<Container&>(host_)
-                                                : *placeTabs_.at(static_cast<size_t>(spec.place));
-    const std::wstring name = nameOf(spec);
+    Container& host = entry.place == Place::Page ? static_cast<Container&>(host_)
+                                                : *placeTabs_.at(static_cast<size_t>(entry.place));
+    const std::wstring name = nameOf(entry);
     Component* made = nullptr;
-    switch (spec.kind) {
+    switch (entry.kind) {
     case ControlKind::Label:
     case ControlKind::WrapLabel:
-        made = &f.add<Label>(name, host, Label::Params{.caption = spec.caption, .bounds = spec.bounds,
-                                                       .wordWrap = spec.kind == ControlKind::WrapLabel});
+        made = &f.add<Label>(name, host, Label::Params{.caption = entry.caption, .bounds = entry.bounds,
+                                                       .wordWrap = entry.kind == ControlKind::WrapLabel});
         break;
     case ControlKind::Line:
-        made = &f.add<Bevel>(name, host, Bevel::Params{.bounds = spec.bounds});
+        made = &f.add<Bevel>(name, host, Bevel::Params{.bounds = entry.bounds});
         break;
     case ControlKind::Check:
     case ControlKind::TriState: {
-        auto& box = f.add<CheckBox>(name, host, CheckBox::Params{.caption = spec.caption, .bounds = spec.bounds,
-                                                                 .threeState = spec.kind == ControlKind::TriState});
+        auto& box = f.add<CheckBox>(name, host, CheckBox::Params{.caption = entry.caption, .bounds = entry.bounds,
+                                                                 .threeState = entry.kind == ControlKind::TriState});
         box.onClick = [this, &box] { changed(&box); };
         made = &box;
         break;
     }
     case ControlKind::Offset: {
-        auto& edit = f.add<Edit>(name, host, Edit::Params{.text = L"0", .bounds = spec.bounds});
+        auto& edit = f.add<Edit>(name, host, Edit::Params{.text = L"0", .bounds = entry.bounds});
         edit.onChange = [this, &edit] { changed(&edit); };
         edit.onExit = [this, &edit] { CheckNumericalValue(edit); };
         hooks_.push_back(std::make_unique<WindowHook>(edit.hwnd(), [this, &edit](UINT m, WPARAM, LPARAM, LRESULT& result) {
@@ -130,14 +130,14 @@ void PropertiesPage<Side>::create(const Spec& spec) {
     }
     case ControlKind::Date:
     case ControlKind::Time: {
-        auto kind = spec.kind == ControlKind::Date ? DateTimePicker::Kind::Date : DateTimePicker::Kind::Time;
-        auto& picker = f.add<DateTimePicker>(name, host, DateTimePicker::Params{.kind = kind, .bounds = spec.bounds});
+        auto kind = entry.kind == ControlKind::Date ? DateTimePicker::Kind::Date : DateTimePicker::Kind::Time;
+        auto& picker = f.add<DateTimePicker>(name, host, DateTimePicker::Params{.kind = kind, .bounds = entry.bounds});
         picker.onChange = [this, &picker] { changed(&picker); };
         made = &picker;
         break;
     }
     case ControlKind::Selected:
-        selected_ = &f.add<Label>(name, host, Label::Params{.caption = {}, .bounds = spec.bounds});
+        selected_ = &f.add<Label>(name, host, Label::Params{.caption = {}, .bounds = entry.bounds});
         if constexpr (Side::sizeHint) {
             hooks_.push_back(std::make_unique<WindowHook>(selected_->hwnd(), [this](UINT m, WPARAM, LPARAM, LRESULT&) {
                 if (m == WM_MOUSEMOVE) FI_SelectedMouseMove();
@@ -148,10 +148,10 @@ void PropertiesPage<Side>::create(const Spec& spec) {
         break;
     case ControlKind::CopyAttributes:
     case ControlKind::CopyDateTime: {
-        const bool attributes = spec.kind == ControlKind::CopyAttributes;
+        const bool attributes = entry.kind == ControlKind::CopyAttributes;
         auto& button = f.add<FlatButton>(
             name, host,
-            FlatButton::Params{.bounds = spec.bounds,
+            FlatButton::Params{.bounds = entry.bounds,
                                .icon = attributes ? icons_->copyAttributes() : icons_->copyDateTime(),
                                .hint = {}});
         button.onClick = [this, &button, attributes] {
@@ -163,7 +163,7 @@ void PropertiesPage<Side>::create(const Spec& spec) {
         break;
     }
     case ControlKind::NameList:
-        nameList_ = &f.add<ComboList>(name, host, ComboList::Params{.bounds = spec.bounds});
+        nameList_ = &f.add<ComboList>(name, host, ComboList::Params{.bounds = entry.bounds});
         nameList_->onChange = [this] { changed(nameList_); };
         made = nameList_;
         break;
@@ -172,17 +172,17 @@ void PropertiesPage<Side>::create(const Spec& spec) {
         made = panel_;
         break;
     case ControlKind::Config:
-        config_ = &f.add<Picture>(name, host, Picture::Params{.bounds = spec.bounds, .icon = icons_->filter(),
+        config_ = &f.add<Picture>(name, host, Picture::Params{.bounds = entry.bounds, .icon = icons_->filter(),
                                                               .visible = false});
         made = config_;
         break;
     case ControlKind::Advanced:
-        advanced_ = &f.add<Button>(name, host, Button::Params{.caption = spec.caption, .bounds = spec.bounds});
+        advanced_ = &f.add<Button>(name, host, Button::Params{.caption = entry.caption, .bounds = entry.bounds});
         advanced_->onClick = [this] { FI_ButAdvancedClick(); };
         made = advanced_;
         break;
     }
-    built_.push_back({&spec, made});
+    built_.push_back({&entry, made});
 }
 
 template <typename Side>
@@ -196,9 +196,9 @@ void PropertiesPage<Side>::buildSelector() {
     for (const CommonTab& tab : kCommonTabs)
         placeTabs_.at(static_cast<size_t>(tab.place)) =
             &f.add<TabPage>(prefix + tab.name, *selector_, TabPage::Params{.caption = tab.caption});
-    for (const auto& spec : Side::dateRows) {
-        auto row = std::make_unique<DateRow>(f, *dateTabs_.at(static_cast<size_t>(spec.tab)), prefix, spec.row,
-                                             spec.caption, spec.y, spec.listWidth);
+    for (const auto& entry : Side::dateRows) {
+        auto row = std::make_unique<DateRow>(f, *dateTabs_.at(static_cast<size_t>(entry.tab)), prefix, entry.row,
+                                             entry.caption, entry.y, entry.listWidth);
         row->onChange([this](Component* sender) { changed(sender); });
         row->toggle().setIcon(icons_->toggle());
         rows_.push_back(std::move(row));
@@ -262,26 +262,26 @@ void PropertiesPage<Side>::load() {
         row.load(r, Side::dateRows[i]);
     }
     for (const Built& b : built_) {
-        const Spec& spec = *b.spec;
-        switch (spec.kind) {
+        const Entry& entry = *b.entry;
+        switch (entry.kind) {
         case ControlKind::TriState:
-            static_cast<CheckBox*>(b.control)->setState(toCheckState(r.*spec.state));
+            static_cast<CheckBox*>(b.control)->setState(toCheckState(r.*entry.state));
             break;
         case ControlKind::Check:
-            static_cast<CheckBox*>(b.control)->setChecked(r.*spec.flag);
+            static_cast<CheckBox*>(b.control)->setChecked(r.*entry.flag);
             break;
         case ControlKind::Offset:
-            static_cast<Edit*>(b.control)->setText(std::to_wstring(r.*spec.number));
+            static_cast<Edit*>(b.control)->setText(std::to_wstring(r.*entry.number));
             break;
         case ControlKind::Date:
         case ControlKind::Time:
-            static_cast<DateTimePicker*>(b.control)->setValue(r.*spec.value);
+            static_cast<DateTimePicker*>(b.control)->setValue(r.*entry.value);
             break;
         case ControlKind::NameList: {
             std::vector<ComboList::Item> items;
             for (const OptionEntry& e : Side::nameCases(ctx_.lists)) items.push_back({e.text, e.code});
             nameList_->setItems(items);
-            nameList_->selectCode(r.*spec.number);
+            nameList_->selectCode(r.*entry.number);
             break;
         }
         default:
@@ -295,25 +295,25 @@ template <typename Side>
 void PropertiesPage<Side>::store(const Component* sender) {
     Record& r = record();
     for (const Built& b : built_) {
-        const Spec& spec = *b.spec;
-        switch (spec.kind) {
+        const Entry& entry = *b.entry;
+        switch (entry.kind) {
         case ControlKind::TriState:
-            r.*spec.state = fromCheckState(static_cast<CheckBox*>(b.control)->state());
+            r.*entry.state = fromCheckState(static_cast<CheckBox*>(b.control)->state());
             break;
         case ControlKind::Check:
-            r.*spec.flag = static_cast<CheckBox*>(b.control)->checked();
+            r.*entry.flag = static_cast<CheckBox*>(b.control)->checked();
             break;
         case ControlKind::Offset:
             // An invalid text counts as 0 until it is mended.
-            r.*spec.number = ParseOffsetText(static_cast<Edit*>(b.control)->text()).value_or(0);
+            r.*entry.number = ParseOffsetText(static_cast<Edit*>(b.control)->text()).value_or(0);
             break;
         case ControlKind::Date:
         case ControlKind::Time:
-            r.*spec.value = static_cast<DateTimePicker*>(b.control)->value();
+            r.*entry.value = static_cast<DateTimePicker*>(b.control)->value();
             break;
         case ControlKind::NameList:
             // A code that the list does not offer stores "No changes".
-            r.*spec.number = nameList_->selectedCode(0);
+            r.*entry.number = nameList_->selectedCode(0);
             break;
         default:
             break;
@@ -325,11 +325,11 @@ void PropertiesPage<Side>::store(const Component* sender) {
 // ---- State ---------------------------------------------------------------------------
 
 template <typename Side>
-bool PropertiesPage<Side>::allowed(const Spec& spec) const {
+bool PropertiesPage<Side>::allowed(const Entry& entry) const {
     const TEnv& env = ctx_.data.F_Env;
-    if (spec.rule == Rule::Ntfs && !env.F_IntNTFS) return false;
-    if (spec.rule == Rule::Folders && Side::needsFolders && env.F_IntFONum <= 0) return false;
-    switch (spec.kind) {
+    if (entry.rule == Rule::Ntfs && !env.F_IntNTFS) return false;
+    if (entry.rule == Rule::Folders && Side::needsFolders && env.F_IntFONum <= 0) return false;
+    switch (entry.kind) {
     case ControlKind::CopyAttributes:
         return static_cast<bool>(copyAttributesAction_);
     case ControlKind::CopyDateTime:
@@ -346,10 +346,10 @@ void PropertiesPage<Side>::updateState(bool enabled) {
     const Record& r = record();
     const bool d = r.F_DateTime;
     for (const Built& b : built_) {
-        const Spec& spec = *b.spec;
+        const Entry& entry = *b.entry;
         // On the page: the page's state and the control's rule; on the
         // common inner tabs: "Modify date and time stamps" alone.
-        b.control->setEnabled(enabled && (spec.place == Place::Page ? allowed(spec) : d));
+        b.control->setEnabled(enabled && (entry.place == Place::Page ? allowed(entry) : d));
     }
     selector_->setEnabled(enabled);
     if (!enabled) {
@@ -368,10 +368,10 @@ template <typename Side>
 void PropertiesPage<Side>::updateTabs() {
     const Record& r = record();
     bool offset = false, random = false;
-    for (const auto& spec : Side::dateRows) {
-        if (!(r.*spec.toggle)) continue;
-        offset = offset || r.*spec.list == date_source::Offset;
-        random = random || r.*spec.list == date_source::Randomize;
+    for (const auto& entry : Side::dateRows) {
+        if (!(r.*entry.toggle)) continue;
+        offset = offset || r.*entry.list == date_source::Offset;
+        random = random || r.*entry.list == date_source::Randomize;
     }
     placeTabs_[static_cast<size_t>(Place::Offset)]->setTabVisible(offset);
     placeTabs_[static_cast<size_t>(Place::Limit)]->setTabVisible(offset && r.F_Limit);
@@ -384,12 +384,12 @@ void PropertiesPage<Side>::pruneLists() {
     // pickers are out of use because that row is in advanced mode itself.
     Record& r = record();
     for (size_t i = 0; i < rows_.size(); ++i) {
-        const auto& spec = Side::dateRows[i];
-        if (!(r.*spec.toggle)) continue;
-        std::vector<int32_t> refused{spec.pageValueCode, spec.ownStampCode};
+        const auto& entry = Side::dateRows[i];
+        if (!(r.*entry.toggle)) continue;
+        std::vector<int32_t> refused{entry.pageValueCode, entry.ownStampCode};
         for (size_t j = 0; j < rows_.size(); ++j)
             if (j != i && r.*Side::dateRows[j].toggle) refused.push_back(Side::dateRows[j].pageValueCode);
-        rows_[i]->offer(Side::dateSources(ctx_.lists), refused, r.*spec.list);
+        rows_[i]->offer(Side::dateSources(ctx_.lists), refused, r.*entry.list);
     }
 }
 

@@ -54,18 +54,18 @@ public:
     DateRow& dateRow(size_t index) const { return *rows_.at(index); }
 
 private:
-    using Spec = ControlSpec<Record>;
+    using Entry = ControlEntry<Record>;
     struct Built {
-        const Spec* spec;
+        const Entry* entry;
         Component* control;
     };
 
     Record& record() const { return Side::record(ctx_.data); }
-    std::wstring nameOf(const Spec& spec) const;
+    std::wstring nameOf(const Entry& entry) const;
     void buildSelector();
-    void create(const Spec& spec);
+    void create(const Entry& entry);
     void changed(Component* sender);
-    bool allowed(const Spec& spec) const;
+    bool allowed(const Entry& entry) const;
     void showSelection();
     void FI_SelectedMouseMove();
     void FI_ButAdvancedClick();
