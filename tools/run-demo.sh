@@ -78,6 +78,15 @@ shoot() {
     tries=$((tries + 1))
     id=$(xwininfo -root -tree 2>/dev/null | awk '/"Korvane 8/ { print $1; exit }')
   done
+  # The properties pages, in basic and in advanced mode.
+  for stage in folder file file-advanced folder-advanced; do
+    wine "$driver" "$stage" </dev/null >/dev/null || failed=1
+    sleep 1
+    if [ -n "$id" ]; then
+      import -window "$id" "$build/korvapp-$stage-${dpi}dpi.png"
+      echo "Screenshot: $build/korvapp-$stage-${dpi}dpi.png"
+    fi
+  done
   if ! wine "$driver" </dev/null >/dev/null; then
     echo "The simulated run did not complete at $dpi DPI; the screenshot shows the window as it was" >&2
     failed=1

@@ -183,6 +183,10 @@ void Form::setToolTip(Component& c, const std::wstring& text) {
 }
 
 void Form::setHintHidePause(int ms) {
+    // The tip control keeps the delay in 16 signed bits, and -1 (what a
+    // larger value wraps to) restores its short default: the longest it
+    // keeps is 32,767 ms.
+    ms = ms < 0 ? 0 : ms > 32767 ? 32767 : ms;
     if (tooltip_) SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, MAKELPARAM(ms, 0));
 }
 

@@ -165,6 +165,9 @@ void TMN_Form::Impl::buildControls() {
     PageContext pages{f, data_, messages_, lists_, [this](Component* sender) { DetectControlChanges(sender); }};
     foPage_ = std::make_unique<FolderPropertiesPage>(pages, *tsFolder_);
     fiPage_ = std::make_unique<FilePropertiesPage>(pages, *tsFile_);
+    // After a filter dialog the pages' state follows the filter (FI_Config).
+    if (ctx_.showFileFilter) fiPage_->setFilterDialog(ctx_.showFileFilter, [this] { UI_UpdateState(true); });
+    if (ctx_.showFolderFilter) foPage_->setFilterDialog(ctx_.showFolderFilter, [this] { UI_UpdateState(true); });
     DateFormat& format = ctx_.dateFormat ? *ctx_.dateFormat : localeFormat_;
     rsPage_ = std::make_unique<ReportingPage>(pages, *tsReporting_, format,
                                               ReportingPage::Actions{ctx_.showReport, ctx_.exportReport});

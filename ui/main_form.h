@@ -59,6 +59,11 @@ struct MainFormContext {
     std::function<void()> hideReport{};
     // The report export (not yet built). Optional.
     std::function<void()> exportReport{};
+    // The file and folder filter dialogs, shown modally by "Advanced" on
+    // the File and Folder Properties pages. Optional: without one, that
+    // page's button stays disabled.
+    std::function<void()> showFileFilter{};
+    std::function<void()> showFolderFilter{};
     // How long to wait for the WM_COPYDATA after the event was set before
     // giving up with MSG_GLShellNoData.
     unsigned handOverTimeoutMs = 15000;

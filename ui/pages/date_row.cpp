@@ -1,5 +1,7 @@
 #include "ui/pages/date_row.h"
 
+#include <algorithm>
+
 #include "ui/controls.h"
 
 namespace korv::ui {
@@ -23,15 +25,15 @@ DateRow::DateRow(Form& form, Container& host, std::wstring_view prefix, std::wst
                                       DateTimePicker::Params{.kind = DateTimePicker::Kind::Time,
                                                              .bounds = {220, y, 105, 21},
                                                              .checkBox = true});
-    // Created after the pickers, so that it lies on top of them.
+    // Lies over both pickers; only one of the two shows at a time, so
+    // the tab order stays the creation order.
     list_ = &form.add<ComboList>(nameOf(prefix, row, L"List"), host,
                                  ComboList::Params{.bounds = {100, y, listWidth, 21},
                                                    .dropDownCount = 15,
                                                    .visible = false});
     toggle_ = &form.add<FlatButton>(nameOf(prefix, row, L"Toggle"), host,
-                                    FlatButton::Params{.bounds = {331, y - 1, 22, 22}});
+                                    FlatButton::Params{.bounds = {331, y - 1, 22, 22}, .icon = nullptr, .hint = {}});
     toggleComponent_ = toggle_;
-    SetWindowPos(list_->hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 bool DateRow::owns(const Component* c) const {
@@ -75,11 +77,35 @@ bool DateRow::timeChecked() const { return time_->checked(); }
 
 int32_t DateRow::selectedCode(int32_t fallback) const { return list_->selectedCode(fallback); }
 
+void DateRow::offer(const OptionList& sources, const std::vector<int32_t>& refused, int32_t& code) {
+    std::vector<ComboList::Item> items;
+    for (const OptionEntry& e : sources)
+        if (std::find(refused.begin(), refused.end(), e.code) == refused.end()) items.push_back({e.text, e.code});
+    bool same = list_->count() == static_cast<int>(items.size());
+    for (int i = 0; same && i < list_->count(); ++i)
+        same = list_->itemCode(i) == items[static_cast<size_t>(i)].code &&
+               list_->itemText(i) == items[static_cast<size_t>(i)].text;
+    // Refilling an unchanged list would close it under the user's hand.
+    if (!same) list_->setItems(items);
+    if (!list_->selectCode(code)) list_->selectCode(0);
+    code = list_->selectedCode(0);
+}
+
+void DateRow::disable() {
+    for (Component* c : {static_cast<Component*>(label_), static_cast<Component*>(date_),
+                         static_cast<Component*>(time_), static_cast<Component*>(list_),
+                         static_cast<Component*>(toggle_)})
+        c->setEnabled(false);
+}
+
 void DateRow::updateState(bool d, bool advanced) {
     label_->setEnabled(d);
     toggle_->setEnabled(d);
     list_->setVisible(advanced);
     list_->setEnabled(d && advanced);
+    // In advanced mode the list covers the pickers; they keep their values.
+    date_->setVisible(!advanced);
+    time_->setVisible(!advanced);
     date_->setEnabled(d && !advanced);
     time_->setEnabled(d && !advanced);
 }

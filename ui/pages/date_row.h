@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/datetime.h"
 #include "engine/date_stamps.h"
@@ -39,6 +40,10 @@ struct DateRowSpec {
     bool R::*time;  // the time picker's check box
     int32_t R::*list;
     bool R::*toggle;
+    // The row's own sources, which its list never offers: the value picked
+    // on the page ("Created value from File tab") and the item's own stamp.
+    int32_t pageValueCode;
+    int32_t ownStampCode;
 };
 
 class DateRow {
@@ -64,25 +69,33 @@ public:
 
     // Both pickers get the whole value; the list selects the code.
     template <typename R>
-    void load(const R& r, const DateRowSpec<R>& spec) {
-        loadValues(r.*spec.value, r.*spec.date, r.*spec.time, r.*spec.list);
+    void load(const R& r, const DateRowSpec<R>& entry) {
+        loadValues(r.*entry.value, r.*entry.date, r.*entry.time, r.*entry.list);
     }
 
     // The value is the picked date with the picked time of day, to the
     // second; the toggle flag flips only when the toggle caused the store.
-    // A list without a selection keeps the record's code.
+    // A list without a selection (its code was not among its entries)
+    // stores "No changes".
     template <typename R>
-    void store(R& r, const DateRowSpec<R>& spec, const Component* sender) const {
-        if (std::optional<TDateTime> v = pickedValue()) r.*spec.value = *v;
-        r.*spec.date = dateChecked();
-        r.*spec.time = timeChecked();
-        r.*spec.list = selectedCode(r.*spec.list);
-        if (sender && sender == toggleComponent_) r.*spec.toggle = !(r.*spec.toggle);
+    void store(R& r, const DateRowSpec<R>& entry, const Component* sender) const {
+        if (std::optional<TDateTime> v = pickedValue()) r.*entry.value = *v;
+        r.*entry.date = dateChecked();
+        r.*entry.time = timeChecked();
+        r.*entry.list = selectedCode(0);
+        if (sender && sender == toggleComponent_) r.*entry.toggle = !(r.*entry.toggle);
     }
+
+    // Refills the list with `sources` less the `refused` codes (only when
+    // that changes its entries), selects `code` or else "No changes", and
+    // sets `code` to what is now selected.
+    void offer(const OptionList& sources, const std::vector<int32_t>& refused, int32_t& code);
 
     // d: date and time stamps are to be modified at all; advanced: the
     // row's toggle flag. The list shows in advanced mode only.
     void updateState(bool d, bool advanced);
+    // Every control of the row disabled (during a run).
+    void disable();
 
 private:
     void loadValues(TDateTime value, bool date, bool time, int32_t code);

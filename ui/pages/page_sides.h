@@ -4,8 +4,11 @@
 // member here, never an `if` in the shared code.
 #pragma once
 
+#include <string>
+
 #include "core/data.h"
 #include "core/options.h"
+#include "lang/messages.h"
 #include "lang/option_lists.h"
 #include "ui/pages/date_row.h"
 
@@ -17,15 +20,11 @@ struct InnerTab {
     const wchar_t* caption;
 };
 
-// A check box bound to a record field: a two-state box to a bool, a
-// three-state box to a TCheckBoxState (grayed: leave unchanged).
-template <typename R>
-struct CheckSpec {
+// A word-wrapped hint label on one of the side's date tabs.
+struct TabHint {
     const wchar_t* name;  // after the prefix
-    const wchar_t* caption;
-    int x, y, width;
-    bool R::*flag = nullptr;
-    TCheckBoxState R::*state = nullptr;
+    int tab;              // index into the side's date tabs
+    int y;
 };
 
 struct FileSide {
@@ -33,28 +32,35 @@ struct FileSide {
     using Filter = TFIF;
     static constexpr wchar_t prefix[] = L"FI_";
     static Record& record(TData& data) { return data.F_FI; }
+    static const std::wstring& selection(const TEnv& env) { return env.F_IntFIRoot; }
     static const OptionList& dateSources(const TOptionLists& lists) { return lists.FileDateSourceList; }
+    static const OptionList& nameCases(const TOptionLists& lists) { return lists.FileNameCaseList; }
+    static constexpr std::wstring TMessages::*copyAttributesHint = &TMessages::MSG_FICopyAttributeHint;
+    static constexpr std::wstring TMessages::*copyDateTimeHint = &TMessages::MSG_FICopyDateTimeHint;
+    // The selection label hints the total size of the selected files.
+    static constexpr bool sizeHint = true;
+    // The copy buttons and "Include sub-folders" need folders in the selection.
+    static constexpr bool needsFolders = true;
+    // The lines below the name list and between the offset columns.
+    static constexpr wchar_t nameLine[] = L"Bevel3";
+    static constexpr wchar_t offsetLine[] = L"Bevel1";
+    static bool filterActive(const Filter& f) { return f.F_DT || f.F_Size || f.F_Attribute || f.F_Name; }
 
-    static constexpr CheckSpec<TFI> checks[] = {
-        {L"ReadOnly", L"Read-only", 12, 30, 110, nullptr, &TFI::F_ReadOnly},
-        {L"Hidden", L"Hidden", 132, 30, 110, nullptr, &TFI::F_Hidden},
-        {L"Archive", L"Archive", 252, 30, 110, nullptr, &TFI::F_Archive},
-        {L"System", L"System", 12, 51, 110, nullptr, &TFI::F_System},
-        {L"Compress", L"Compress", 132, 51, 110, nullptr, &TFI::F_Compress},
-        {L"Index", L"Index", 252, 51, 110, nullptr, &TFI::F_Index},
-        {L"DateTime", L"Modify date and time stamps", 12, 135, 250, &TFI::F_DateTime},
-        {L"SubDir", L"Include sub-folders", 13, 346, 200, &TFI::F_SubDir},
-    };
     static constexpr InnerTab tabs[] = {{L"TSGeneral", L"File"}, {L"TSPicture", L"Photo"}};
+    static constexpr TabHint hints[] = {{L"LFileHint", 0, 96}, {L"LPhotoHint", 1, 40}};
     static constexpr DateRowSpec<TFI> dateRows[] = {
         {L"Created", L"Created", 0, 10, 226, &TFI::F_CreatedValue, &TFI::F_CreatedDate,
-         &TFI::F_CreatedTime, &TFI::F_CreatedList, &TFI::F_CreatedToggle},
+         &TFI::F_CreatedTime, &TFI::F_CreatedList, &TFI::F_CreatedToggle,
+         date_source::FICreatedGUI, date_source::FICreatedFile},
         {L"Modified", L"Modified", 0, 38, 226, &TFI::F_ModifiedValue, &TFI::F_ModifiedDate,
-         &TFI::F_ModifiedTime, &TFI::F_ModifiedList, &TFI::F_ModifiedToggle},
+         &TFI::F_ModifiedTime, &TFI::F_ModifiedList, &TFI::F_ModifiedToggle,
+         date_source::FIModifiedGUI, date_source::FIModifiedFile},
         {L"Accessed", L"Accessed", 0, 66, 226, &TFI::F_AccessedValue, &TFI::F_AccessedDate,
-         &TFI::F_AccessedTime, &TFI::F_AccessedList, &TFI::F_AccessedToggle},
+         &TFI::F_AccessedTime, &TFI::F_AccessedList, &TFI::F_AccessedToggle,
+         date_source::FIAccessedGUI, date_source::FIAccessedFile},
         {L"Photo", L"Date and time", 1, 10, 224, &TFI::F_PhotoValue, &TFI::F_PhotoDate,
-         &TFI::F_PhotoTime, &TFI::F_PhotoList, &TFI::F_PhotoToggle},
+         &TFI::F_PhotoTime, &TFI::F_PhotoList, &TFI::F_PhotoToggle,
+         date_source::FIPhotoGUI, date_source::FIPhotoFile},
     };
 };
 
@@ -63,26 +69,30 @@ struct FolderSide {
     using Filter = TFOF;
     static constexpr wchar_t prefix[] = L"FO_";
     static Record& record(TData& data) { return data.F_FO; }
+    static const std::wstring& selection(const TEnv& env) { return env.F_IntFORoot; }
     static const OptionList& dateSources(const TOptionLists& lists) { return lists.FolderDateSourceList; }
+    static const OptionList& nameCases(const TOptionLists& lists) { return lists.FolderNameCaseList; }
+    static constexpr std::wstring TMessages::*copyAttributesHint = &TMessages::MSG_FOCopyAttributeHint;
+    static constexpr std::wstring TMessages::*copyDateTimeHint = &TMessages::MSG_FOCopyDateTimeHint;
+    static constexpr bool sizeHint = false;
+    static constexpr bool needsFolders = false;
+    static constexpr wchar_t nameLine[] = L"FO_Separator2";
+    static constexpr wchar_t offsetLine[] = L"Bevel2";
+    // A folder filter has no size condition.
+    static bool filterActive(const Filter& f) { return f.F_DT || f.F_Attribute || f.F_Name; }
 
-    static constexpr CheckSpec<TFO> checks[] = {
-        {L"ReadOnly", L"Read-only", 12, 30, 110, nullptr, &TFO::F_ReadOnly},
-        {L"Hidden", L"Hidden", 132, 30, 110, nullptr, &TFO::F_Hidden},
-        {L"Archive", L"Archive", 252, 30, 110, nullptr, &TFO::F_Archive},
-        {L"System", L"System", 12, 51, 110, nullptr, &TFO::F_System},
-        {L"Compress", L"Compress", 132, 51, 110, nullptr, &TFO::F_Compress},
-        {L"Index", L"Index", 252, 51, 110, nullptr, &TFO::F_Index},
-        {L"DateTime", L"Modify date and time stamps", 12, 135, 250, &TFO::F_DateTime},
-        {L"SubDir", L"Include sub-folders", 13, 346, 200, &TFO::F_SubDir},
-    };
     static constexpr InnerTab tabs[] = {{L"TSGeneral", L"Folder"}};
+    static constexpr TabHint hints[] = {{L"LFolderHint", 0, 96}};
     static constexpr DateRowSpec<TFO> dateRows[] = {
         {L"Created", L"Created", 0, 10, 226, &TFO::F_CreatedValue, &TFO::F_CreatedDate,
-         &TFO::F_CreatedTime, &TFO::F_CreatedList, &TFO::F_CreatedToggle},
+         &TFO::F_CreatedTime, &TFO::F_CreatedList, &TFO::F_CreatedToggle,
+         date_source::FOCreatedGUI, date_source::FOCreatedFolder},
         {L"Modified", L"Modified", 0, 38, 226, &TFO::F_ModifiedValue, &TFO::F_ModifiedDate,
-         &TFO::F_ModifiedTime, &TFO::F_ModifiedList, &TFO::F_ModifiedToggle},
+         &TFO::F_ModifiedTime, &TFO::F_ModifiedList, &TFO::F_ModifiedToggle,
+         date_source::FOModifiedGUI, date_source::FOModifiedFolder},
         {L"Accessed", L"Accessed", 0, 66, 226, &TFO::F_AccessedValue, &TFO::F_AccessedDate,
-         &TFO::F_AccessedTime, &TFO::F_AccessedList, &TFO::F_AccessedToggle},
+         &TFO::F_AccessedTime, &TFO::F_AccessedList, &TFO::F_AccessedToggle,
+         date_source::FOAccessedGUI, date_source::FOAccessedFolder},
     };
 };
 

@@ -4,7 +4,8 @@
 // window can be photographed with its log. Exit code 0 on success; 1 with a
 // line on stderr when a step did not happen in time.
 // With "--page N" it only makes the main window show its N-th page (0 the
-// first tab), for a screenshot of that page.
+// first tab); with another argument it shows the Folder or File Properties
+// page, in basic mode or with its date rows put in advanced mode.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,6 +63,110 @@ int fail(const char* what) {
     return 1;
 }
 
+// ---- The properties pages (argument: folder, file, file-advanced, folder-advanced) ----
+
+struct Controls {
+    HWND mainTabs = nullptr;
+    std::vector<HWND> all;
+};
+
+BOOL CALLBACK collect(HWND child, LPARAM param) {
+    reinterpret_cast<Controls*>(param)->all.push_back(child);
+    return TRUE;
+}
+
+bool isClass(HWND w, const wchar_t* name) {
+    wchar_t cls[64] = {};
+    GetClassNameW(w, cls, 64);
+    return lstrcmpiW(cls, name) == 0;
+}
+
+// Shows page `index` of a tab control: the control itself tells its owner.
+void showTab(HWND tabs, int index) { SendMessageW(tabs, TCM_SETCURFOCUS, static_cast<WPARAM>(index), 0); }
+
+void clickIn(HWND owner, HWND control, WORD code) {
+    SendMessageW(owner, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code), reinterpret_cast<LPARAM>(control));
+}
+
+// On the page that shows: ticks "Modify date and time stamps", puts every
+// date row in advanced mode and has the first two rows add offsets and
+// randomise, so that the lists and the extra tabs show.
+int advance(HWND window) {
+    Controls c;
+    EnumChildWindows(window, collect, reinterpret_cast<LPARAM>(&c));
+    HWND modify = nullptr;
+    for (HWND w : c.all) {
+        wchar_t text[64] = {};
+        GetWindowTextW(w, text, 64);
+        if (IsWindowVisible(w) && lstrcmpW(text, L"Modify date and time stamps") == 0) modify = w;
+    }
+    if (!modify) return fail("no visible \"Modify date and time stamps\"");
+    HWND page = GetParent(modify);
+    auto tick = [&](const wchar_t* caption) {
+        for (HWND w : c.all) {
+            wchar_t text[64] = {};
+            GetWindowTextW(w, text, 64);
+            if (IsChild(page, w) && lstrcmpW(text, caption) == 0 && SendMessageW(w, BM_GETCHECK, 0, 0) != BST_CHECKED) {
+                SendMessageW(w, BM_SETCHECK, BST_CHECKED, 0);
+                clickIn(GetParent(w), w, BN_CLICKED);
+            }
+        }
+    };
+    tick(L"Modify date and time stamps");
+    tick(L"Limit date and time stamp");
+    // Toggles: icon buttons on the inner tabs (the copy buttons lie on the page).
+    for (HWND w : c.all) {
+        HWND tab = GetParent(w), tabs = tab ? GetParent(tab) : nullptr;
+        if (!isClass(w, L"Button") || !(GetWindowLongW(w, GWL_STYLE) & BS_ICON) || !tabs ||
+            !isClass(tabs, WC_TABCONTROLW) || !IsChild(page, tabs))
+            continue;
+        clickIn(tab, w, BN_CLICKED);
+    }
+    // The source lists of the page, in row order: offsets, then random.
+    const int codes[] = {15, 16};
+    size_t next = 0;
+    for (HWND w : c.all) {
+        if (next == 2 || !isClass(w, L"ComboBox") || !IsChild(page, w) || GetParent(w) == page) continue;
+        for (int i = 0, n = static_cast<int>(SendMessageW(w, CB_GETCOUNT, 0, 0)); i < n; ++i) {
+            if (SendMessageW(w, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == codes[next]) {
+                SendMessageW(w, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+                clickIn(GetParent(w), w, CBN_SELCHANGE);
+                ++next;
+                break;
+            }
+        }
+    }
+    if (next != 2) return fail("source lists without offsets or random");
+    return 0;
+}
+
+// Shows inner tab `index` of the page that shows.
+void showInnerTab(HWND window, int index) {
+    Controls c;
+    EnumChildWindows(window, collect, reinterpret_cast<LPARAM>(&c));
+    for (HWND w : c.all) {
+        HWND page = GetParent(GetParent(w));  // tab control, panel, page
+        if (isClass(w, WC_TABCONTROLW) && GetParent(w) != window && IsWindowVisible(w) && page &&
+            GetParent(page) != window)
+            showTab(w, index);
+    }
+}
+
+int pages(HWND window, const std::wstring& stage) {
+    HWND tabs = nullptr;
+    for (HWND w = GetWindow(window, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+        if (isClass(w, WC_TABCONTROLW)) tabs = w;
+    if (!tabs) return fail("no page control");
+    // The demo selects files and folders: Folder Properties is page 0.
+    const bool file = stage.rfind(L"file", 0) == 0;
+    showTab(tabs, file ? 1 : 0);
+    int status = stage.find(L"advanced") != std::wstring::npos ? advance(window) : 0;
+    // The file page shows its offsets (File, Photo, Offset, ...).
+    if (status == 0 && file && stage.find(L"advanced") != std::wstring::npos) showInnerTab(window, 2);
+    std::printf("pages shown\n");
+    return status;
+}
+
 }  // namespace
 
 // The page control of the main window itself (pages hold tab controls too).
@@ -86,6 +192,7 @@ int wmain(int argc, wchar_t** argv) {
     if (!waitFor([&] { return (window = FindWindowW(L"TMN_Form", nullptr)) && IsWindowVisible(window); }, 60))
         return fail("no visible main window");
     if (argc == 3 && lstrcmpW(argv[1], L"--page") == 0) return showPage(window, _wtoi(argv[2]));
+    if (argc > 1) return pages(window, argv[1]);
 
     HWND simulate = child(window, L"Button", L"Simulation mode");
     HWND apply = child(window, L"Button", L"Apply");
