@@ -541,12 +541,14 @@ TEST_F(FilterDialogTest, DroppedFilesAndFoldersBecomeEntries) {
     show(true, [&](Dialog& d) {
         HWND list = d.get<ListView>(L"FIF_NameList").hwnd();
         d.get<ListView>(L"FIF_NameList").addRow({dir + L"\\A.TXT"});
-        dropOn(list, {path(L"a.txt"), path(L"b.jpg"), sub});
+        // A drive root ends in "\\" already: its entry has no second one.
+        dropOn(list, {path(L"a.txt"), path(L"b.jpg"), sub, L"C:\\"});
         d.get<CheckBox>(L"FIF_NameGroup").click();
-        dropOn(list, {path(L"b.jpg"), path(L"c.txt"), sub, dir + L"\\noext"});
-        EXPECT_EQ(rows(d, L"FIF_"), (std::vector<std::wstring>{dir + L"\\*", dir + L"\\*.jpg", dir + L"\\*.txt",
-                                                                 dir + L"\\A.TXT", dir + L"\\b.jpg",
-                                                                 sub + L"\\*", sub + L"\\*.*"}));
+        dropOn(list, {path(L"b.jpg"), path(L"c.txt"), sub, dir + L"\\noext", L"C:\\"});
+        EXPECT_EQ(rows(d, L"FIF_"),
+                  (std::vector<std::wstring>{L"C:\\*", L"C:\\*.*", dir + L"\\*", dir + L"\\*.jpg",
+                                             dir + L"\\*.txt", dir + L"\\A.TXT", dir + L"\\b.jpg", sub + L"\\*",
+                                             sub + L"\\*.*"}));
         d.get<Button>(L"FIF_ButCancel").click();
     });
     show(false, [&](Dialog& d) {
