@@ -28,6 +28,7 @@ const KeyedMessage kKeyedMessages[] = {
     {L"MSG_GLSizeMinMax", L"Size : Please check min and max values", &TMessages::MSG_GLSizeMinMax},
     {L"MSG_FIExcludeAll", L"Exception list : Impossible to exclude all files", &TMessages::MSG_FIExcludeAll},
     {L"MSG_FOExcludeAll", L"Exception list : Impossible to exclude all folders", &TMessages::MSG_FOExcludeAll},
+    {L"MSG_GLInvalidMask", L"Exception list : The mask \"%s\" is not valid at position %d", &TMessages::MSG_GLInvalidMask},
     {L"MSG_GLLogProgress", L"%d files processed / %d folders processed", &TMessages::MSG_GLLogProgress},
     {L"MSG_GLLogCurrent", L"%s processed", &TMessages::MSG_GLLogCurrent},
     {L"MSG_GLLogStart", L"Processing started:", &TMessages::MSG_GLLogStart},

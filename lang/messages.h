@@ -38,6 +38,7 @@ struct TMessages {
     std::wstring MSG_GLSizeMinMax;
     std::wstring MSG_FIExcludeAll;
     std::wstring MSG_FOExcludeAll;
+    std::wstring MSG_GLInvalidMask;
     std::wstring MSG_GLLogProgress;
     std::wstring MSG_GLLogCurrent;
     std::wstring MSG_GLLogStart;

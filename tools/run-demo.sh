@@ -116,6 +116,40 @@ shoot() {
 
 shoot 96 "$build/korvapp-96dpi.png"
 shoot 144 "$build/korvapp-144dpi.png"
+
+# The filter dialogs, each of their two tabs, open over the main window
+# (korv_filter_demo shows one with every test switched on).
+filters="$build/tests/win/app/korv_filter_demo.exe"
+shoot_filter() {
+  dpi=$1 side=$2 tab=$3 title=$4 shot=$5
+  wineserver -k 2>/dev/null || true
+  set_dpi "$dpi"
+  wine "$filters" "$side" "$tab" "$selection" </dev/null >/dev/null 2>&1 &
+  demo_pid=$!
+  id=""
+  tries=0
+  while [ -z "$id" ] && [ $tries -lt 60 ]; do
+    sleep 0.5
+    tries=$((tries + 1))
+    id=$(xwininfo -root -tree 2>/dev/null | awk -v t="\"$title\"" 'index($0, t) { print $1; exit }')
+  done
+  sleep "${KORV_SHOT_DELAY:-2}"
+  if [ -n "$id" ]; then
+    import -window "$id" "$shot"
+    echo "Screenshot at $dpi DPI: $shot"
+  else
+    echo "No \"$title\" window at $dpi DPI" >&2
+    failed=1
+  fi
+  kill $demo_pid 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
+}
+for dpi in 96 144; do
+  for tab in attributes names; do
+    shoot_filter $dpi file $tab "Configure File Filter" "$build/filter-file-$tab-${dpi}dpi.png"
+    shoot_filter $dpi folder $tab "Configure Folder Filter" "$build/filter-folder-$tab-${dpi}dpi.png"
+  done
+done
 set_dpi 96
 echo "No display: korvapp ran on Xvfb; screenshots saved in $build"
 exit $failed

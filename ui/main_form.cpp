@@ -14,6 +14,7 @@
 #include "sys/win32/date_format_win32.h"
 #include "sys/win32/guarded.h"
 #include "ui/controls.h"
+#include "ui/dialogs/filter_dialog.h"
 #include "ui/failure_report.h"
 #include "ui/form.h"
 #include "ui/message_box.h"
@@ -75,6 +76,8 @@ public:
     void MN_ButProcessing(Button* sender);
     void RunProcess();
     void Close() { form_.close(); }
+    template <typename D>
+    int ShowFilter(D& dialog);
     void Terminate() {
         if (ctx_.terminate)
             ctx_.terminate();
@@ -110,6 +113,8 @@ public:
     std::unique_ptr<AboutPage> abPage_;
     std::vector<Page*> loadOrder_, storeOrder_, updateOrder_;
     std::unique_ptr<ProcessingLog> log_;
+    std::unique_ptr<TFOF_Form> fofForm_;
+    std::unique_ptr<TFIF_Form> fifForm_;
 
     bool initialized_ = false;   // UI_Initialize filled the pages
     bool handOverTaken_ = false; // the one hand-over of this process arrived
@@ -150,6 +155,14 @@ bool TMN_Form::Impl::Create() {
         return false;
     };
     FormCreate();
+    // The filter dialogs come right after the main window, folder first.
+    FilterDialogContext filters{data_, messages_, lists_, ctx_.catalogue};
+    fofForm_ = std::make_unique<TFOF_Form>(filters);
+    fifForm_ = std::make_unique<TFIF_Form>(filters);
+    if (!closed_) {
+        fofForm_->Create();
+        fifForm_->Create();
+    }
     return true;
 }
 
@@ -166,8 +179,13 @@ void TMN_Form::Impl::buildControls() {
     foPage_ = std::make_unique<FolderPropertiesPage>(pages, *tsFolder_);
     fiPage_ = std::make_unique<FilePropertiesPage>(pages, *tsFile_);
     // After a filter dialog the pages' state follows the filter (FI_Config).
-    if (ctx_.showFileFilter) fiPage_->setFilterDialog(ctx_.showFileFilter, [this] { UI_UpdateState(true); });
-    if (ctx_.showFolderFilter) foPage_->setFilterDialog(ctx_.showFolderFilter, [this] { UI_UpdateState(true); });
+    // "Advanced" opens the window's own filter dialogs (created after the
+    // pages, so they are looked up at the click); a context may put its own
+    // in their place.
+    auto fileFilter = ctx_.showFileFilter ? ctx_.showFileFilter : [this] { ShowFilter(*fifForm_); };
+    auto folderFilter = ctx_.showFolderFilter ? ctx_.showFolderFilter : [this] { ShowFilter(*fofForm_); };
+    fiPage_->setFilterDialog(fileFilter, [this] { UI_UpdateState(true); });
+    foPage_->setFilterDialog(folderFilter, [this] { UI_UpdateState(true); });
     DateFormat& format = ctx_.dateFormat ? *ctx_.dateFormat : localeFormat_;
     rsPage_ = std::make_unique<ReportingPage>(pages, *tsReporting_, format,
                                               ReportingPage::Actions{ctx_.showReport, ctx_.exportReport});
@@ -340,6 +358,15 @@ void TMN_Form::Impl::DetectControlChanges(Component* sender) {
     UI_UpdateState(true);
 }
 
+template <typename D>
+int TMN_Form::Impl::ShowFilter(D& dialog) {
+    if (closed_ || running_ || !initialized_) return IDCANCEL;
+    int code = dialog.ShowModal(form_);
+    // OK may have marked the options as changed.
+    UI_UpdateState(true);
+    return code;
+}
+
 // ---- Commands -------------------------------------------------------------------
 
 void TMN_Form::Impl::MN_ButProcessing(Button* sender) {
@@ -430,6 +457,10 @@ void TMN_Form::Show() {
 HWND TMN_Form::Handle() const { return impl_->form_.hwnd(); }
 Form& TMN_Form::form() { return impl_->form_; }
 bool TMN_Form::Closed() const { return impl_->closed_; }
+int TMN_Form::ShowFileFilter() { return impl_->ShowFilter(*impl_->fifForm_); }
+int TMN_Form::ShowFolderFilter() { return impl_->ShowFilter(*impl_->fofForm_); }
+Form& TMN_Form::fileFilterForm() { return impl_->fifForm_->form(); }
+Form& TMN_Form::folderFilterForm() { return impl_->fofForm_->form(); }
 void TMN_Form::Log_Messages(int P_State) { impl_->Log_Messages(P_State); }
 
 }  // namespace korv::ui

@@ -97,6 +97,14 @@ public:
     // True once the window closed (configuration written or deliberately not).
     bool Closed() const;
 
+    // The filter dialogs, created with the window (the folder filter first)
+    // and shown modally over it; the pages follow the filter afterwards.
+    // IDOK when the filter was stored. The Advanced buttons call these.
+    int ShowFileFilter();
+    int ShowFolderFilter();
+    Form& fileFilterForm();
+    Form& folderFilterForm();
+
     // The engine's listener: the run's log lines go to the Reporting page.
     void Log_Messages(int P_State) override;
 
