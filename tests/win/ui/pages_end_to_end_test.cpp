@@ -99,7 +99,7 @@ TEST_F(PagesEndToEndTest, OptionsClickedInTheWindowChangeRealFilesAndAreSavedAtC
     // folder-bound controls rest.
     EXPECT_EQ(get<TabControl>(L"MN_Selector").activePage(), &get<TabPage>(L"MN_TSFile"));
     EXPECT_FALSE(get<CheckBox>(L"FI_SubDir").enabled());
-    EXPECT_FALSE(get<Button>(L"FI_ButAdvanced").enabled()) << "no filter dialog yet";
+    EXPECT_TRUE(get<Button>(L"FI_ButAdvanced").enabled()) << "opens the file filter dialog";
 
     auto& hidden = get<CheckBox>(L"FI_Hidden");
     while (hidden.state() != CheckState::Checked) ASSERT_TRUE(hidden.click());
@@ -142,7 +142,6 @@ TEST_F(PagesEndToEndTest, AdvancedShowsTheFilterDialogWithoutMarkingAChange) {
         };
     });
     EXPECT_FALSE(get<Button>(L"MN_ButApply").enabled());
-    EXPECT_FALSE(get<Button>(L"FI_ButAdvanced").enabled());
     ASSERT_TRUE(get<Button>(L"FO_ButAdvanced").click());
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(get<Picture>(L"FO_Config").visible());
