@@ -109,8 +109,11 @@ WriteResult WriteItemChanges(FileSystem& fs, TimeZone& zone, PhotoDateWriter* ph
     handle.reset();
 
     if (c.writePhoto) {
-        if (!photos || !photos->WritePhotoDate(path, c.stamps.photo))
-            return fail(L"photo date", err::kSuccess);
+        if (!photos) return fail(L"photo date", err::kSuccess);
+        const PhotoWriteResult photo =
+            photos->WritePhotoDate(path, c.photoDates ? c.photoDates : SetEveryPhotoDateTo(c.stamps.photo));
+        if (!photo.ok())
+            return fail(std::wstring(L"photo date: ") + PhotoFailureName(photo.failure), photo.systemError);
         // The photo write touched the modified stamp: put back what the log shows.
         if (c.writeTimes) {
             if (!open()) return fail(L"open", error);

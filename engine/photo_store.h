@@ -22,7 +22,7 @@ public:
     PhotoStore& operator=(const PhotoStore&) = delete;
 
     PhotoDateReading ReadPhotoDate(const std::wstring& path) override;
-    bool WritePhotoDate(const std::wstring& path, TDateTime value) override;
+    PhotoWriteResult WritePhotoDate(const std::wstring& path, const PhotoDateMapping& newValueOf) override;
 
 private:
     FileSystem& fs_;

@@ -14,15 +14,15 @@ namespace {
 struct DateTagInfo {
     Section section;
     uint16_t id, subSec;
-    const std::wstring* xmpNs;
-    const wchar_t* xmpName;
+    const char* xmpNs;
+    const char* xmpName;
 };
 
 const DateTagInfo& info(DateTag which) {
     static const DateTagInfo kInfo[] = {
-        {kDetails, tag::kDateTimeOriginal, tag::kSubSecTimeOriginal, &xmpns::kExif, L"DateTimeOriginal"},
-        {kDetails, tag::kDateTimeDigitized, tag::kSubSecTimeDigitized, &xmpns::kExif, L"DateTimeDigitized"},
-        {kGeneral, tag::kDateTime, tag::kSubSecTime, &xmpns::kTiff, L"DateTime"},
+        {kDetails, tag::kDateTimeOriginal, tag::kSubSecTimeOriginal, xmpns::kExifUtf8, "DateTimeOriginal"},
+        {kDetails, tag::kDateTimeDigitized, tag::kSubSecTimeDigitized, xmpns::kExifUtf8, "DateTimeDigitized"},
+        {kGeneral, tag::kDateTime, tag::kSubSecTime, xmpns::kTiffUtf8, "DateTime"},
     };
     return kInfo[static_cast<int>(which)];
 }
@@ -68,10 +68,11 @@ void TCustomExifData::clear() {
     for (auto& s : sections) s = TExifSection{};
     thumbnail.clear();
     xmp.clear();
+    tiffBlock.clear();
     modified = false;
 }
 
-bool TCustomExifData::loadFromJpeg(ByteSource& src) {
+bool TCustomExifData::loadFromJpeg(ByteSource& src, bool exifOnly) {
     clear();
     if (src.size() < 2) return false;
     uint8_t soi[2];
@@ -85,6 +86,7 @@ bool TCustomExifData::loadFromJpeg(ByteSource& src) {
         size_t start = 0;
         if (!hasExif && IsExifSegment(data.data(), data.size(), start)) {
             TiffContent c = ReadTiffBlock(data.data() + start, data.size() - start);
+            tiffBlock.assign(data.begin() + static_cast<long>(start), data.end());
             order = c.order;
             sections = std::move(c.sections);
             thumbnail = std::move(c.thumbnail);
@@ -92,7 +94,9 @@ bool TCustomExifData::loadFromJpeg(ByteSource& src) {
             hasExif = true;
             segments.hasExif = true;
             segments.exifOffset = seg.offset;
+            segments.exifDataOffset = seg.dataOffset;
             segments.exifEnd = seg.end();
+            if (exifOnly) return false;
         } else if (!hasXmpSegment && IsXmpSegment(data.data(), data.size(), start)) {
             xmp.setSource(data.data() + start, data.size() - start);
             hasXmpSegment = true;
@@ -103,7 +107,7 @@ bool TCustomExifData::loadFromJpeg(ByteSource& src) {
         }
         return !(hasExif && hasXmpSegment);
     });
-    if (!hasXmpSegment) {
+    if (!hasXmpSegment && !exifOnly) {
         const TExifTag* x = sections[kGeneral].find(tag::kXmp);
         if (x && x->wellFormed && !x->data.empty()) {
             xmp.setSource(x->data.data(), x->data.size());
@@ -145,34 +149,48 @@ void TCustomExifData::setTag(Section s, uint16_t id, uint16_t type, uint32_t cou
     modified = true;
 }
 
-void TCustomExifData::updateXmp(const std::wstring& ns, const std::wstring& name, const std::wstring& value) {
-    if (!xmp.hasSource()) return;
-    xmp.ensureParsed(xml_);
-    if (xmp.updateIfExists(ns, name, value)) modified = true;
+void TCustomExifData::storeXmpInIfd0() {
+    if (!xmpFromIfd0 || !xmp.changed()) return;
+    const TExifTag* x = sections[kGeneral].find(tag::kXmp);
+    if (!x) return;
+    const std::string text = xmp.text();
+    std::vector<uint8_t> data(text.begin(), text.end());
+    if (data.size() < x->sourceSize) data.resize(x->sourceSize, ' ');
+    if (data != x->data) setTag(kGeneral, tag::kXmp, x->type, static_cast<uint32_t>(data.size()), std::move(data));
 }
 
-void TCustomExifData::setDate(DateTag which, TDateTime value) {
+void TCustomExifData::setDate(DateTag which, TDateTime value, TDateTime current) {
     const DateTagInfo& i = info(which);
     std::string text;
-    if (!FormatExifDateText(value, text)) ThrowPhotoError(PhotoErrorKind::InvalidTiffData);
-    std::vector<uint8_t> data(text.begin(), text.end());
-    data.push_back(0);
-    setTag(i.section, i.id, tiff::kAscii, 20, std::move(data));
+    if (!FormatExifDateText(value, text)) ThrowPhotoError(PhotoErrorKind::DateOutOfRange);
+    const TExifTag* date = sections[i.section].find(i.id);
+    if (!date) ThrowPhotoError(PhotoErrorKind::IllegalEditOfExifData);  // only valid tags are set
+    std::vector<uint8_t> data = date->data;
+    if (data.size() < 20) data.resize(20, 0);  // 19 characters without a terminator
+    std::copy(text.begin(), text.end(), data.begin());
+    if (data != date->data || date->type != tiff::kAscii)
+        setTag(i.section, i.id, tiff::kAscii, static_cast<uint32_t>(data.size()), std::move(data));
 
-    if (const TExifTag* sub = sections[kDetails].find(i.subSec); sub && sub->wellFormed) {
-        // Keep the count where it can hold the three digits and a null.
-        const uint32_t count = sub->count < 4 ? 4 : sub->count;
+    SystemTime now{}, was{};
+    DecodeDateTime(value, now);
+    DecodeDateTime(current, was);
+    if (const TExifTag* sub = sections[kDetails].find(i.subSec);
+        sub && sub->wellFormed && now.milliseconds != was.milliseconds) {
+        // Three digits and a terminator: a shorter tag becomes 4 bytes
+        // (still inside its entry), a longer one is padded with NULs.
+        size_t n = sub->data.size();
+        if (n < 4) n = 4;
         const std::string ms = FormatSubSecText(value);
-        std::vector<uint8_t> subData(count, 0);
-        std::memcpy(subData.data(), ms.data(), 3);
-        setTag(kDetails, i.subSec, tiff::kAscii, count, std::move(subData));
+        std::vector<uint8_t> subData(n, 0);
+        std::copy(ms.begin(), ms.begin() + 3, subData.begin());
+        setTag(kDetails, i.subSec, tiff::kAscii, static_cast<uint32_t>(n), std::move(subData));
     }
 
-    const std::wstring xmpText = FormatXmpDateText(value);
-    updateXmp(*i.xmpNs, i.xmpName, xmpText);
-    if (which == DateTag::DateTime) {
+    if (xmp.hasSource()) {
+        bool changed = xmp.setDateIfExists(i.xmpNs, i.xmpName, value);
         // The tiff schema's lower-case twin (written by some tools).
-        updateXmp(xmpns::kTiff, L"datetime", xmpText);
+        if (which == DateTag::DateTime) changed = xmp.setDateIfExists(i.xmpNs, "datetime", value) || changed;
+        if (changed) modified = true;
     }
 }
 

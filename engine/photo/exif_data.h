@@ -28,14 +28,15 @@ public:
     void SaveToGraphic(FileSystem& fs, const std::wstring& path, ThumbnailScaler* scaler);
 
     // The JPEG rewrite of `source` (a whole file) as pieces of a new file.
-    // Brings the pixel dimension tags in line with the frame first.
+    // "The rewrite cannot keep the metadata" (CannotKeep) when the new block
+    // would lose or displace something of the old one.
     std::vector<struct OutputPiece> BuildRewrite(ByteSource& source, ThumbnailScaler* scaler);
 
     // The new TIFF block ("II"/"MM" header first).
     std::vector<uint8_t> SaveToStream(ThumbnailScaler* scaler) const;
 
 private:
-    void alignPixelDimensions(uint32_t width, uint32_t height);
+    void checkRewriteKeepsEverything() const;
 };
 
 }  // namespace korv

@@ -6,15 +6,42 @@
 #include "engine/photo/date_text.h"
 #include "engine/photo/exif_data.h"
 #include "engine/photo/exif_patcher.h"
+#include "engine/photo/photo_error.h"
 
 namespace korv {
 
 namespace {
 
-void setValidDates(TCustomExifData& data, TDateTime value) {
+void setValidDates(TCustomExifData& data, const PhotoDateMapping& newValueOf) {
     for (DateTag t : kDateTagsInReadOrder) {
         TDateTime current;
-        if (data.getDate(t, current)) data.setDate(t, value);
+        if (!data.getDate(t, current)) continue;
+        const std::optional<TDateTime> value = newValueOf(current);
+        if (!value) ThrowPhotoError(PhotoErrorKind::DateOutOfRange);
+        data.setDate(t, *value, current);
+    }
+}
+
+PhotoWriteResult failed(PhotoFailure f, uint32_t code = 0) { return PhotoWriteResult{f, code}; }
+
+PhotoWriteResult openFailure(FileSystem& fs, const std::wstring& path, ErrorCode e) {
+    if (e == err::kSharingViolation || e == err::kLockViolation) return failed(PhotoFailure::Locked, e);
+    uint32_t attributes = 0;
+    if (e == err::kAccessDenied && fs.getAttributes(path, attributes) == err::kSuccess &&
+        (attributes & attr::kReadOnly))
+        return failed(PhotoFailure::ReadOnly, e);
+    return failed(PhotoFailure::FileSystem, e);
+}
+
+PhotoWriteResult failureOf(const EPhotoError& e) {
+    switch (e.kind()) {
+        case PhotoErrorKind::UnsupportedGraphicFormat: return failed(PhotoFailure::NotAPhoto);
+        case PhotoErrorKind::SegmentTooLarge:
+        case PhotoErrorKind::ThumbnailTooLarge: return failed(PhotoFailure::SegmentTooLarge);
+        case PhotoErrorKind::CannotKeep: return failed(PhotoFailure::CannotKeep);
+        case PhotoErrorKind::DateOutOfRange: return failed(PhotoFailure::OutOfRange);
+        case PhotoErrorKind::FileSystem: return failed(PhotoFailure::FileSystem, e.systemError());
+        default: return failed(PhotoFailure::Malformed);
     }
 }
 
@@ -23,8 +50,12 @@ void setValidDates(TCustomExifData& data, TDateTime value) {
 PhotoDateResult ReadPhotoDate(FileSystem& fs, const std::wstring& path) {
     PhotoDateResult r;
     try {
+        ErrorCode e = err::kSuccess;
+        auto file = fs.openFile(path, FileAccess::Read, share::kRead, Disposition::OpenExisting, e);
+        if (!file) return r;
+        FileSource src(*file);
         TExifData data;
-        if (!data.LoadFromGraphic(fs, path)) return r;
+        if (!data.loadFromJpeg(src, /*exifOnly=*/true)) return r;
         for (DateTag t : kDateTagsInReadOrder) {
             TDateTime v;
             if (!data.getDate(t, v)) continue;
@@ -41,34 +72,59 @@ PhotoDateResult ReadPhotoDate(FileSystem& fs, const std::wstring& path) {
     return r;
 }
 
-bool WritePhotoDate(FileSystem& fs, const std::wstring& path, TDateTime value, const PhotoServices& services) {
+PhotoWriteResult WritePhotoDate(FileSystem& fs, const std::wstring& path, const PhotoDateMapping& newValueOf,
+                                const PhotoServices& services) {
     try {
-        std::string probe;
-        if (!FormatExifDateText(value, probe)) return false;
         uint32_t attributes = 0;
-        if (fs.getAttributes(path, attributes) != err::kSuccess) return false;
-        // Checked here rather than left to the open: some systems let a
-        // privileged process write read-only files.
-        if (attributes & (attr::kReadOnly | attr::kDirectory)) return false;
+        if (const ErrorCode e = fs.getAttributes(path, attributes)) return failed(PhotoFailure::FileSystem, e);
+        // Asked before opening: some systems let a privileged process write
+        // a read-only file.
+        if (attributes & attr::kReadOnly) return failed(PhotoFailure::ReadOnly);
+        if (attributes & attr::kDirectory) return failed(PhotoFailure::NotAPhoto);
 
-        try {
+        // One handle for reading, checking and patching.
+        ErrorCode e = err::kSuccess;
+        auto file = fs.openFile(path, FileAccess::ReadWrite, share::kRead, Disposition::OpenExisting, e);
+        if (!file) return openFailure(fs, path, e);
+
+        PhotoWritePlan plan;
+        {
+            FileSource src(*file);
             TExifDataPatcher patcher(services.xml);
-            patcher.OpenFile(fs, path);
-            setValidDates(patcher, value);
-            patcher.CloseFile(true);
-            return true;
-        } catch (const std::exception&) {
-            // Fall through to the rewrite.
+            try {
+                patcher.Load(src, path);
+            } catch (const EPhotoError& error) {
+                if (error.kind() == PhotoErrorKind::InvalidJPEGHeader) return failed(PhotoFailure::NotAPhoto);
+                throw;
+            }
+            setValidDates(patcher, newValueOf);
+            if (!patcher.modified) return {};
+            plan = patcher.MakePlan();
+        }
+        if (!plan.exifTooLarge) {
+            TExifDataPatcher::Apply(fs, path, file, plan);
+            return {};
         }
 
+        // The grown Exif segment would pass 64 KB: only a new block, without
+        // padding, can take the change, and only if it keeps everything.
+        FileSource src(*file);
         TExifData data(services.xml);
-        if (!data.LoadFromGraphic(fs, path)) return false;
-        setValidDates(data, value);
-        data.SaveToGraphic(fs, path, services.thumbnails);
-        return true;
+        data.loadFromJpeg(src);
+        setValidDates(data, newValueOf);
+        const std::vector<OutputPiece> pieces = data.BuildRewrite(src, services.thumbnails);
+        WriteBesideAndReplace(fs, path, file, pieces);
+        return {};
+    } catch (const EPhotoError& e) {
+        return failureOf(e);
     } catch (const std::exception&) {
-        return false;
+        return failed(PhotoFailure::Malformed);
     }
+}
+
+PhotoWriteResult WritePhotoDate(FileSystem& fs, const std::wstring& path, TDateTime value,
+                                const PhotoServices& services) {
+    return WritePhotoDate(fs, path, SetEveryPhotoDateTo(value), services);
 }
 
 }  // namespace korv

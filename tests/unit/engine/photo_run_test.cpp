@@ -155,8 +155,11 @@ TEST_F(PhotoRun, OffsetShiftsEveryDateTagAndTheStampsStayAsLogged) {
     const Bytes now = Content(photo);
     EXPECT_EQ(CountOf(now, "2015:08:14 14:34:56"), 3u);
     EXPECT_EQ(CountOf(now, "2015:08:13"), 0u);
-    for (const char* twin : {"exif:DateTimeOriginal", "exif:DateTimeDigitized", "tiff:DateTime"})
-        EXPECT_EQ(CountOf(now, std::string("<") + twin + ">2015-08-14T14:34:56.120</" + twin + ">"), 1u) << twin;
+    // Each twin follows its own tag: only DateTimeOriginal has sub-seconds,
+    // and each keeps the shape it had.
+    EXPECT_EQ(CountOf(now, "<exif:DateTimeOriginal>2015-08-14T14:34:56.120</exif:DateTimeOriginal>"), 1u);
+    EXPECT_EQ(CountOf(now, "<exif:DateTimeDigitized>2015-08-14T14:34:56</exif:DateTimeDigitized>"), 1u);
+    EXPECT_EQ(CountOf(now, "<tiff:DateTime>2015-08-14T14:34:56</tiff:DateTime>"), 1u);
 
     const LoggedItem& item = log.items[1];
     EXPECT_TRUE(item.success);
@@ -175,8 +178,8 @@ TEST_F(PhotoRun, OffsetShiftsEveryDateTagAndTheStampsStayAsLogged) {
 }
 
 TEST_F(PhotoRun, PickedDateRewritesAPhotoWithoutRoomInPlace) {
-    // Dates stored without their terminating null cannot be patched in place:
-    // the store writes a new file that replaces the photo.
+    // Dates stored without their terminating null get room at the end of the
+    // metadata: the store writes a new file that replaces the photo.
     const std::wstring photo = L"C:\\P\\tight.jpg";
     AddPhoto(photo, CameraPhoto(false));
     const std::vector<TDateTime> before = Stamps(photo);
@@ -189,7 +192,8 @@ TEST_F(PhotoRun, PickedDateRewritesAPhotoWithoutRoomInPlace) {
     EXPECT_EQ(env.F_RunFISuccess, 1u) << std::string(lastFailure.begin(), lastFailure.end());
     EXPECT_EQ(Text(ReadPhotoDate(fs, photo).value), "2020-05-06 07:08:09.000");
     const Bytes now = Content(photo);
-    EXPECT_EQ(CountOf(now, "2020-05-06T07:08:09.000"), 3u);
+    EXPECT_EQ(CountOf(now, "2020-05-06T07:08:09.000<"), 1u);  // the twin that had a fraction
+    EXPECT_EQ(CountOf(now, "2020-05-06T07:08:09<"), 2u);
     ASSERT_EQ(log.items.size(), 1u);
     EXPECT_EQ(log.items[0].photoNew, Log(DT(2020, 5, 6, 7, 8, 9)));
     EXPECT_EQ(Stamps(photo), before);  // written back after the new file took its place

@@ -116,9 +116,9 @@ TEST_F(ExiftoolOracle, ReadsARewrittenBigEndianPhoto) {
     check(Jpeg({JfifSegment(), ExifSegment(t.build()), XmpSegment(packet), IccSegment()}), At(2016, 1, 2, 3, 4, 5),
           {"[ExifIFD]       DateTimeOriginal                : 2016:01:02 03:04:05",
            "[IFD0]          ModifyDate                      : 2016:01:02 03:04:05",
-           "[XMP-exif]      DateTimeOriginal                : 2016:01:02 03:04:05.000",
-           "[ExifIFD]       ExifImageWidth                  : 24", "[ExifIFD]       ExifImageHeight                 : 16",
-           "[XMP-exif]      ExifImageWidth                  : 24"});
+           "[XMP-exif]      DateTimeOriginal                : 2016:01:02 03:04:05",
+           "[ExifIFD]       ExifImageWidth                  : 4000", "[ExifIFD]       ExifImageHeight                 : 3000",
+           "[XMP-exif]      ExifImageWidth                  : 4000"});
 }
 
 TEST_F(ExiftoolOracle, ReadsPacketsThatGrowInPlaceOrMoveOutOfIfd0) {
@@ -128,7 +128,7 @@ TEST_F(ExiftoolOracle, ReadsPacketsThatGrowInPlaceOrMoveOutOfIfd0) {
                 IccSegment()}),
           At(2016, 1, 2, 3, 4, 5),
           {"[ExifIFD]       DateTimeOriginal                : 2016:01:02 03:04:05",
-           "[XMP-exif]      DateTimeOriginal                : 2016:01:02 03:04:05.000"});
+           "[XMP-exif]      DateTimeOriginal                : 2016:01:02 03:04:05"});
 
     TiffBlock t;
     const std::string packet = XmpPacket({{"exif:DateTimeOriginal", "2015-08-13T12:34:56"}});
@@ -136,7 +136,7 @@ TEST_F(ExiftoolOracle, ReadsPacketsThatGrowInPlaceOrMoveOutOfIfd0) {
     t.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
     check(Jpeg({JfifSegment(), ExifSegment(t.build())}), At(2016, 1, 2, 3, 4, 5),
           {"[ExifIFD]       DateTimeOriginal                : 2016:01:02 03:04:05",
-           "[XMP-exif]      DateTimeOriginal                : 2016:01:02 03:04:05.000"});
+           "[XMP-exif]      DateTimeOriginal                : 2016:01:02 03:04:05"});
 }
 
 #else

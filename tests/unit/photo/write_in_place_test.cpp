@@ -90,7 +90,7 @@ TEST_F(PhotoWriteInPlace, FilesThatCannotBeWrittenStayAsTheyWere) {
     EXPECT_FALSE(write(At(2016, 1, 2)));
     EXPECT_EQ(file(), png);
 
-    EXPECT_FALSE(WritePhotoDate(volume, L"C:\\photos\\missing.jpg", At(2016, 1, 2), services));
+    EXPECT_FALSE(WritePhotoDate(volume, L"C:\\photos\\missing.jpg", At(2016, 1, 2), services).ok());
     put(photo);
     EXPECT_FALSE(write(-700000.0));  // before the year 1
     EXPECT_EQ(file(), photo);
@@ -142,7 +142,7 @@ TEST_F(PhotoWriteInPlace, AGrowingPacketMovesTheRestOfTheFileThroughANewFile) {
                                    IccSegment()}));
     ASSERT_TRUE(write(At(2016, 1, 2, 3, 4, 5)));
     EXPECT_GT(file().size(), before.size());
-    EXPECT_EQ(XmpValue(PacketOf(file(), *xml), xmpns::kExif, L"DateTimeOriginal"), L"2016-01-02T03:04:05.000");
+    EXPECT_EQ(XmpValue(PacketOf(file(), *xml), xmpns::kExif, L"DateTimeOriginal"), L"2016-01-02T03:04:05");
     EXPECT_EQ(Ms(read().value), Ms(At(2016, 1, 2, 3, 4, 5)));
     const Bytes icc = IccSegment();
     EXPECT_NE(Find(file(), Text(icc, 0, icc.size())), std::string::npos);
@@ -150,21 +150,30 @@ TEST_F(PhotoWriteInPlace, AGrowingPacketMovesTheRestOfTheFileThroughANewFile) {
     EXPECT_EQ(volume.fileCount(), 1u);  // no temporary file left behind
 }
 
-TEST_F(PhotoWriteInPlace, APacketFromIfd0GetsASegmentAfterTheFirstNonApp1Segment) {
-    TiffBlock t;
-    const std::string packet = XmpPacket({{"exif:DateTimeOriginal", "2015-08-13T12:34:56"}});
-    t.ifd0 = {TagEntry{0x02BC, 1, static_cast<uint32_t>(packet.size()), Bytes(packet.begin(), packet.end()), {}}};
-    t.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
-    const Bytes exif = ExifSegment(t.build());
-    put(Jpeg({exif, IccSegment()}));
-    ASSERT_TRUE(write(At(2016, 1, 2)));
-    const Bytes& f = file();
-    const size_t afterIcc = 2 + exif.size() + IccSegment().size();
-    ASSERT_GT(f.size(), afterIcc + 4);
-    EXPECT_EQ(f[afterIcc], 0xFF);
-    EXPECT_EQ(f[afterIcc + 1], 0xE1);
-    EXPECT_EQ(Text(f, afterIcc + 4, 28), "http://ns.adobe.com/xap/1.0/");
-    EXPECT_EQ(XmpValue(PacketOf(f, *xml), xmpns::kExif, L"DateTimeOriginal"), L"2016-01-02T00:00:00.000");
+TEST_F(PhotoWriteInPlace, APacketInIfd0IsEditedInItsTag) {
+    // The packet stays where it is: edited in place while it keeps its
+    // length, appended to the TIFF block when it grows. No segment is added.
+    for (bool grows : {false, true}) {
+        SCOPED_TRACE(grows);
+        TiffBlock t;
+        const std::string packet = grows ? CompactXmpPacket("exif:DateTimeOriginal=\"1\"")
+                                         : XmpPacket({{"exif:DateTimeOriginal", "2015-08-13T12:34:56"}});
+        t.ifd0 = {TagEntry{0x02BC, 1, static_cast<uint32_t>(packet.size()), Bytes(packet.begin(), packet.end()), {}}};
+        t.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
+        const Bytes exif = ExifSegment(t.build());
+        const Bytes before = put(Jpeg({exif, IccSegment()}));
+        ASSERT_TRUE(write(At(2016, 1, 2)));
+        const Bytes& f = file();
+        EXPECT_EQ(f.size() > before.size(), grows);
+        EXPECT_EQ(Find(f, "http://ns.adobe.com/xap/1.0/"), std::string::npos);
+        TExifData d(xml.get());
+        ASSERT_TRUE(d.LoadFromBytes(f.data(), f.size()));
+        ASSERT_TRUE(d.xmpFromIfd0);
+        d.xmp.ensureParsed(xml.get());
+        EXPECT_EQ(XmpValue(d.xmp, xmpns::kExif, L"DateTimeOriginal"), L"2016-01-02T00:00:00");
+        // The old packet bytes stay in place when it moved.
+        if (grows) EXPECT_NE(Find(f, packet), std::string::npos);
+    }
 }
 
 TEST_F(PhotoWriteInPlace, AFailedMoveLeavesThePhotoWhole) {

@@ -96,7 +96,7 @@ TEST_F(RealPhotos, ReadsAndPatchesInPlace) {
     ASSERT_TRUE(r.accepted);
     EXPECT_EQ(Ms(r.value), Ms(At(2015, 8, 13, 12, 34, 56, 120)));
 
-    ASSERT_TRUE(WritePhotoDate(fs, path, At(2016, 1, 2, 3, 4, 5, 60), services));
+    ASSERT_TRUE(WritePhotoDate(fs, path, At(2016, 1, 2, 3, 4, 5, 60), services).ok());
     TiffBlock expected = Dated("2016:01:02 03:04:05", true);
     expected.exif[1] = Ascii(0x9291, "060");
     const Bytes now = load();
@@ -114,7 +114,7 @@ TEST_F(RealPhotos, RewritesThroughANewFileWithAShrunkThumbnail) {
     save(Jpeg({ExifSegment(t.build()), XmpSegment(CompactXmpPacket("exif:DateTimeOriginal=\"1\""))}));
     ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN));
 
-    ASSERT_TRUE(WritePhotoDate(fs, path, At(2016, 1, 2, 3, 4, 5), services));
+    ASSERT_TRUE(WritePhotoDate(fs, path, At(2016, 1, 2, 3, 4, 5), services).ok());
     EXPECT_EQ(Ms(ReadPhotoDate(fs, path).value), Ms(At(2016, 1, 2, 3, 4, 5)));
     const Bytes now = load();
     EXPECT_LT(now.size(), 30000u);  // the 62,750-byte thumbnail was re-encoded by WIC
@@ -128,13 +128,13 @@ TEST_F(RealPhotos, LeavesReadOnlyAndLockedPhotosAlone) {
     const Bytes photo = Jpeg({ExifSegment(Dated("2015:08:13 12:34:56", true).build())});
     save(photo);
     ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_FALSE(WritePhotoDate(fs, path, At(2016, 1, 2), services));
+    EXPECT_FALSE(WritePhotoDate(fs, path, At(2016, 1, 2), services).ok());
     EXPECT_EQ(load(), photo);
 
     save(photo);
     HANDLE lock = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(lock, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(WritePhotoDate(fs, path, At(2016, 1, 2), services));
+    EXPECT_FALSE(WritePhotoDate(fs, path, At(2016, 1, 2), services).ok());
     EXPECT_FALSE(ReadPhotoDate(fs, path).hasDate);
     CloseHandle(lock);
     EXPECT_EQ(load(), photo);

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
             if (ReadPhotoDate(fs, path).accepted) ++ok;
         } else if (mode == "shift") {
             const PhotoDateResult r = ReadPhotoDate(fs, path);
-            if (r.accepted && WritePhotoDate(fs, path, r.value + 1.0 / 24.0, services)) ++ok;
+            if (r.accepted && WritePhotoDate(fs, path, r.value + 1.0 / 24.0, services).ok()) ++ok;
         } else {
             return 2;
         }

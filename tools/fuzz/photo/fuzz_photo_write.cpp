@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const PhotoDateResult before = ReadPhotoDate(volume, path);
     TDateTime value = 0;
     TryEncodeDateTime(2016, 1, 2, 3, 4, 5, size % 1000, value);
-    const bool ok = WritePhotoDate(volume, path, value, PhotoServices{xml.get(), scaler.get()});
+    const bool ok = WritePhotoDate(volume, path, value, PhotoServices{xml.get(), scaler.get()}).ok();
     if (volume.fileCount() != 1) std::abort();  // no temporary file left behind
     if (!ok) {
         if (volume.bytes(path) != bytes) std::abort();
