@@ -243,3 +243,40 @@ TEST_F(PhotoRun, SimulationAndAFailedWriteLeaveThePhotoAsItWas) {
 
 }  // namespace
 }  // namespace korv
+
+namespace korv {
+namespace {
+
+std::string MappedText(const PhotoDateMapping& m, TDateTime v) {
+    const std::optional<TDateTime> r = m(v);
+    return r ? Text(*r) : "none";
+}
+
+TEST(PhotoDates, AnOffsetMovesEachTagFromItsOwnValueWithTheLimitPerTag) {
+    TFI fi;
+    fi.F_DateTime = true;
+    fi.F_PhotoToggle = true;
+    fi.F_PhotoList = 15;
+    fi.F_OffsetHour = 1;
+    fi.F_Limit = true;
+    fi.F_LimitDateMin = DT(2015, 1, 1);
+    fi.F_LimitTimeMin = 0;
+    fi.F_LimitDateMax = DT(2015, 12, 31);
+    fi.F_LimitTimeMax = DT(1899, 12, 30, 23, 0, 0) - DT(1899, 12, 30);
+    const TDateTime inside = DT(2015, 8, 13, 12, 34, 56, 120), late = DT(2015, 12, 31, 22, 30, 0, 5);
+
+    const PhotoDateMapping keep = PhotoDatesOf(StampOptionsOf(fi), DT(2000, 1, 1));
+    EXPECT_EQ(MappedText(keep, inside), "2015-08-13 13:34:56.120");  // its own sub-seconds
+    EXPECT_EQ(MappedText(keep, late), "2015-12-31 22:30:00.005");    // past the limit: kept
+    fi.F_LimitMaxForce = true;
+    EXPECT_EQ(MappedText(PhotoDatesOf(StampOptionsOf(fi), 0), late), "2015-12-31 23:00:00.000");
+
+    // Any other source gives every tag the one computed value.
+    fi.F_PhotoList = 5;
+    const PhotoDateMapping one = PhotoDatesOf(StampOptionsOf(fi), DT(2000, 1, 1));
+    EXPECT_EQ(MappedText(one, inside), "2000-01-01 00:00:00.000");
+    EXPECT_EQ(MappedText(one, late), "2000-01-01 00:00:00.000");
+}
+
+}  // namespace
+}  // namespace korv

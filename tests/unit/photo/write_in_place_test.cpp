@@ -68,31 +68,43 @@ TEST_F(PhotoWriteInPlace, InvalidDateTagsAreLeftAlone) {
     EXPECT_EQ(file(), make("0000:00:00 00:00:00", "2016:01:02 03:04:05", "    :  :     :  :  "));
 }
 
-TEST_F(PhotoWriteInPlace, FilesThatCannotBeWrittenStayAsTheyWere) {
+TEST_F(PhotoWriteInPlace, FilesThatCannotBeWrittenStayAsTheyWereAndSayWhy) {
     TiffBlock t;
     t.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
     const Bytes photo = Jpeg({ExifSegment(t.build())});
+    const PhotoDateMapping to2016 = SetEveryPhotoDateTo(At(2016, 1, 2));
 
     put(photo);
     volume.node(path).attributes |= attr::kReadOnly;
-    EXPECT_FALSE(write(At(2016, 1, 2)));
+    EXPECT_EQ(write(to2016).failure, PhotoFailure::ReadOnly);
     EXPECT_EQ(file(), photo);
 
     put(photo);
     ErrorCode e;
     auto lock = volume.openFile(path, FileAccess::Read, share::kNone, Disposition::OpenExisting, e);
-    EXPECT_FALSE(write(At(2016, 1, 2)));
+    const PhotoWriteResult locked = write(to2016);
+    EXPECT_EQ(locked.failure, PhotoFailure::Locked);
+    EXPECT_EQ(locked.systemError, err::kSharingViolation);
     lock.reset();
     EXPECT_EQ(file(), photo);
 
     const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     put(png);
-    EXPECT_FALSE(write(At(2016, 1, 2)));
+    EXPECT_EQ(write(to2016).failure, PhotoFailure::NotAPhoto);
     EXPECT_EQ(file(), png);
 
-    EXPECT_FALSE(WritePhotoDate(volume, L"C:\\photos\\missing.jpg", At(2016, 1, 2), services).ok());
+    const Bytes cut(photo.begin(), photo.begin() + 40);
+    put(cut);
+    EXPECT_EQ(write(to2016).failure, PhotoFailure::Malformed);
+    EXPECT_EQ(file(), cut);
+
+    const PhotoWriteResult missing = WritePhotoDate(volume, L"C:\\photos\\missing.jpg", to2016, services);
+    EXPECT_EQ(missing.failure, PhotoFailure::FileSystem);
+    EXPECT_EQ(missing.systemError, err::kFileNotFound);
+
     put(photo);
-    EXPECT_FALSE(write(-700000.0));  // before the year 1
+    EXPECT_EQ(write(SetEveryPhotoDateTo(-700000.0)).failure, PhotoFailure::OutOfRange);  // before the year 1
+    EXPECT_EQ(write([](TDateTime) { return std::optional<TDateTime>(); }).failure, PhotoFailure::OutOfRange);
     EXPECT_EQ(file(), photo);
     EXPECT_EQ(volume.fileCount(), 1u);
 }
