@@ -78,15 +78,17 @@ bool TCustomExifData::loadFromJpeg(ByteSource& src, bool exifOnly) {
     uint8_t soi[2];
     src.readAt(0, soi, 2);
     if (soi[0] != 0xFF || soi[1] != jpeg::kSOI) return false;
-    std::vector<uint8_t> data;
+    // Enough of a segment's data to tell Exif from XMP.
+    constexpr size_t kPeek = kXmpSegmentIdSize + 10;
     ScanJpegSegments(src, 0, [&](const JpegSegment& seg) {
         if (seg.marker != jpeg::kAPP1) return true;
-        data.resize(seg.dataSize);
-        if (seg.dataSize) src.readAt(seg.dataOffset, data.data(), seg.dataSize);
+        uint8_t peek[kPeek] = {};
+        src.readAt(seg.dataOffset, peek, seg.dataSize < kPeek ? seg.dataSize : kPeek);
         size_t start = 0;
-        if (!hasExif && IsExifSegment(data.data(), data.size(), start)) {
-            TiffContent c = ReadTiffBlock(data.data() + start, data.size() - start);
-            tiffBlock.assign(data.begin() + static_cast<long>(start), data.end());
+        if (!hasExif && IsExifSegment(peek, seg.dataSize, start)) {
+            tiffBlock.resize(seg.dataSize - start);
+            src.readAt(seg.dataOffset + start, tiffBlock.data(), tiffBlock.size());
+            TiffContent c = ReadTiffBlock(tiffBlock.data(), tiffBlock.size());
             order = c.order;
             sections = std::move(c.sections);
             thumbnail = std::move(c.thumbnail);
@@ -97,8 +99,10 @@ bool TCustomExifData::loadFromJpeg(ByteSource& src, bool exifOnly) {
             segments.exifDataOffset = seg.dataOffset;
             segments.exifEnd = seg.end();
             if (exifOnly) return false;
-        } else if (!hasXmpSegment && IsXmpSegment(data.data(), data.size(), start)) {
-            xmp.setSource(data.data() + start, data.size() - start);
+        } else if (!hasXmpSegment && IsXmpSegment(peek, seg.dataSize, start)) {
+            std::string text(seg.dataSize - start, '\0');
+            src.readAt(seg.dataOffset + start, text.data(), text.size());
+            xmp.setSource(std::move(text));
             hasXmpSegment = true;
             segments.hasXmp = true;
             segments.xmpOffset = seg.offset;

@@ -26,6 +26,8 @@ struct MetadataSegments {
     uint64_t xmpOffset = 0, xmpDataOffset = 0, xmpEnd = 0;
 };
 
+// Both look at no more than the first 39 bytes of `data`; `size` is the size
+// of the whole segment data.
 // True for APP1 data holding "Exif\0\0" + TIFF header, or a TIFF header;
 // `tiffStart` is where the TIFF header begins.
 bool IsExifSegment(const uint8_t* data, size_t size, size_t& tiffStart);

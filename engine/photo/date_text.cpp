@@ -1,6 +1,5 @@
 #include "engine/photo/date_text.h"
 
-#include <cstdio>
 
 namespace korv {
 
@@ -17,6 +16,13 @@ bool digits(const std::string& s, size_t at, size_t n, int& out) {
 
 }  // namespace
 
+void PutDigits(std::string& s, size_t at, size_t width, int value) {
+    for (size_t i = width; i-- > 0;) {
+        s[at + i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+}
+
 bool FormatExifDateText(TDateTime value, std::string& out) {
     if (value == 0) {
         out.assign(19, ' ');
@@ -24,28 +30,22 @@ bool FormatExifDateText(TDateTime value, std::string& out) {
     }
     SystemTime st;
     if (!DecodeDateTime(value, st)) return false;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d:%02d:%02d %02d:%02d:%02d", st.year, st.month, st.day,
-                  st.hour, st.minute, st.second);
-    out = buf;
+    out = "0000:00:00 00:00:00";
+    PutDigits(out, 0, 4, st.year);
+    PutDigits(out, 5, 2, st.month);
+    PutDigits(out, 8, 2, st.day);
+    PutDigits(out, 11, 2, st.hour);
+    PutDigits(out, 14, 2, st.minute);
+    PutDigits(out, 17, 2, st.second);
     return true;
 }
 
 std::string FormatSubSecText(TDateTime value) {
     SystemTime st;
     if (!DecodeDateTime(value, st)) st.milliseconds = 0;
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%03d", st.milliseconds);
-    return buf;
-}
-
-std::wstring FormatXmpDateText(TDateTime value) {
-    SystemTime st;
-    if (value == 0 || !DecodeDateTime(value, st)) return {};
-    wchar_t buf[40];
-    std::swprintf(buf, sizeof buf / sizeof buf[0], L"%04d-%02d-%02dT%02d:%02d:%02d.%03d", st.year,
-                  st.month, st.day, st.hour, st.minute, st.second, st.milliseconds);
-    return buf;
+    std::string out = "000";
+    PutDigits(out, 0, 3, st.milliseconds);
+    return out;
 }
 
 bool ParseExifDate(const TExifTag* date, const TExifTag* subSec, TDateTime& out) {

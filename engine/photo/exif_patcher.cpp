@@ -22,19 +22,9 @@ void TExifDataPatcher::checkEdit(const TExifTag* existing, uint32_t) const {
     if (!existing || !existing->fromSource) ThrowPhotoError(PhotoErrorKind::IllegalEditOfExifData);
 }
 
-namespace {
-
-struct Region {
-    uint64_t from, to;
-    const TExifTag* owner;
-};
-
-}  // namespace
-
-// New data may take the bytes its tag owned, and only those: in a malformed
-// file data can overlap a directory or another tag's data.
-bool TExifDataPatcher::dataFitsInPlace(const TExifTag& t) const {
-    if (!t.fromSource || !t.wellFormed || t.sourceSize <= 4 || t.data.size() > t.sourceSize) return false;
+// The byte ranges of the TIFF block that directories, out-of-line values and
+// the thumbnail occupy.
+std::vector<TExifDataPatcher::Region> TExifDataPatcher::occupiedRegions() const {
     std::vector<Region> regions;
     for (const auto& sec : sections) {
         if (!sec.loaded) continue;
@@ -46,6 +36,13 @@ bool TExifDataPatcher::dataFitsInPlace(const TExifTag& t) const {
     }
     if (thumbnailOffset_ && !thumbnail.empty())
         regions.push_back({thumbnailOffset_, thumbnailOffset_ + thumbnail.size(), nullptr});
+    return regions;
+}
+
+// New data may take the bytes its tag owned, and only those: in a malformed
+// file data can overlap a directory or another tag's data.
+bool TExifDataPatcher::dataFitsInPlace(const TExifTag& t, const std::vector<Region>& regions) const {
+    if (!t.fromSource || !t.wellFormed || t.sourceSize <= 4 || t.data.size() > t.sourceSize) return false;
     const uint64_t from = t.sourceOffset, to = from + t.data.size();
     for (const auto& r : regions)
         if (r.owner != &t && from < r.to && r.from < to) return false;
@@ -59,6 +56,7 @@ PhotoWritePlan TExifDataPatcher::MakePlan() {
     // the end of the TIFF block, takes a change of length.
     storeXmpInIfd0();
 
+    const std::vector<Region> regions = occupiedRegions();
     std::vector<uint8_t> appended;  // after the block's last byte
     const uint64_t blockSize = segments.exifEnd - offsetBase;
     for (const auto& sec : sections) {
@@ -71,7 +69,7 @@ PhotoWritePlan TExifDataPatcher::MakePlan() {
             PutU32(&entry[4], t.count, order);
             if (t.data.size() <= 4) {
                 std::copy(t.data.begin(), t.data.end(), entry.begin() + 8);
-            } else if (dataFitsInPlace(t)) {
+            } else if (dataFitsInPlace(t, regions)) {
                 PutU32(&entry[8], t.sourceOffset, order);
                 plan.patches.push_back(BytePatch{offsetBase + t.sourceOffset, t.data});
             } else {
@@ -123,6 +121,26 @@ PhotoWritePlan TExifDataPatcher::MakePlan() {
     std::sort(plan.splices.begin(), plan.splices.end(),
               [](const Splice& a, const Splice& b) { return a.from < b.from; });
     return plan;
+}
+
+void TExifDataPatcher::JoinPatches(std::vector<BytePatch>& patches, const std::vector<uint8_t>& head,
+                                   size_t maxGap) {
+    std::sort(patches.begin(), patches.end(), [](const BytePatch& a, const BytePatch& b) { return a.pos < b.pos; });
+    std::vector<BytePatch> joined;
+    for (auto& p : patches) {
+        if (!joined.empty()) {
+            BytePatch& last = joined.back();
+            const uint64_t end = last.pos + last.bytes.size();
+            if (p.pos >= end && p.pos - end <= maxGap && p.pos + p.bytes.size() <= head.size()) {
+                last.bytes.insert(last.bytes.end(), head.begin() + static_cast<long>(end),
+                                  head.begin() + static_cast<long>(p.pos));
+                last.bytes.insert(last.bytes.end(), p.bytes.begin(), p.bytes.end());
+                continue;
+            }
+        }
+        joined.push_back(std::move(p));
+    }
+    patches = std::move(joined);
 }
 
 void TExifDataPatcher::Apply(FileSystem& fs, const std::wstring& path, std::unique_ptr<File>& file,

@@ -52,11 +52,21 @@ public:
     static void Apply(FileSystem& fs, const std::wstring& path, std::unique_ptr<File>& file,
                       const PhotoWritePlan& plan);
 
+    // Joins patches that lie within `maxGap` bytes of each other into one,
+    // filling the gaps with the file's own bytes from `head` (the file's
+    // first bytes), so that an in-place save makes few writes.
+    static void JoinPatches(std::vector<BytePatch>& patches, const std::vector<uint8_t>& head, size_t maxGap);
+
 protected:
     void checkEdit(const TExifTag* existing, uint32_t newSize) const override;
 
 private:
-    bool dataFitsInPlace(const TExifTag& t) const;
+    struct Region {
+        uint64_t from, to;
+        const TExifTag* owner;
+    };
+    std::vector<Region> occupiedRegions() const;
+    bool dataFitsInPlace(const TExifTag& t, const std::vector<Region>& regions) const;
     uint64_t thumbnailOffset_ = 0;
 };
 

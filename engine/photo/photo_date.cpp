@@ -100,6 +100,9 @@ PhotoWriteResult WritePhotoDate(FileSystem& fs, const std::wstring& path, const 
             setValidDates(patcher, newValueOf);
             if (!patcher.modified) return {};
             plan = patcher.MakePlan();
+            // Each write is a system call: the patches of one photo mostly
+            // lie within a few kilobytes of each other.
+            if (plan.inPlace()) TExifDataPatcher::JoinPatches(plan.patches, src.head(), 512);
         }
         if (!plan.exifTooLarge) {
             TExifDataPatcher::Apply(fs, path, file, plan);

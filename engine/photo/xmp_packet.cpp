@@ -95,6 +95,12 @@ void TXMPPacket::setSource(const uint8_t* data, size_t size) {
     hasSource_ = true;
 }
 
+void TXMPPacket::setSource(std::string text) {
+    clear();
+    source_ = std::move(text);
+    hasSource_ = true;
+}
+
 void TXMPPacket::ensureParsed(XmlReader* reader) {
     if (parsed_) return;
     if (!hasSource_) {

@@ -47,6 +47,7 @@ public:
     void clear() { *this = TXMPPacket{}; }
     // The packet text as found in the file (after the segment identifier).
     void setSource(const uint8_t* data, size_t size);
+    void setSource(std::string text);
     bool hasSource() const { return hasSource_; }
     const std::string& sourceText() const { return source_; }
     size_t sourceSize() const { return source_.size(); }

@@ -1,7 +1,8 @@
 #include "engine/photo/xmp_text.h"
 
 #include <algorithm>
-#include <cstdio>
+
+#include "engine/photo/date_text.h"
 
 namespace korv {
 
@@ -47,8 +48,8 @@ public:
     bool run(std::vector<XmpValueSite>& out) {
         while (pos_ < t_.size()) {
             if (t_[pos_] != '<') {
-                ++pos_;
-                continue;
+                pos_ = t_.find('<', pos_);
+                if (pos_ == std::string_view::npos) break;
             }
             if (starts("<?")) {
                 if (!skipPast("?>")) return false;
@@ -255,13 +256,16 @@ std::string XmpDateTextLike(std::string_view old, TDateTime value) {
         const size_t z = time.find_first_of("Z+-");
         if (z != std::string_view::npos) zone = time.substr(z);
     }
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", st.year, st.month, st.day, st.hour,
-                  st.minute, st.second);
-    std::string out = buf;
+    std::string out = "0000-00-00T00:00:00";
+    PutDigits(out, 0, 4, st.year);
+    PutDigits(out, 5, 2, st.month);
+    PutDigits(out, 8, 2, st.day);
+    PutDigits(out, 11, 2, st.hour);
+    PutDigits(out, 14, 2, st.minute);
+    PutDigits(out, 17, 2, st.second);
     if (fraction || st.milliseconds != 0) {
-        std::snprintf(buf, sizeof buf, ".%03d", st.milliseconds);
-        out += buf;
+        out += ".000";
+        PutDigits(out, 20, 3, st.milliseconds);
     }
     // Only a designator of the usual forms is carried over.
     if (zone == "Z" || (zone.size() == 6 && zone[3] == ':')) out += zone;

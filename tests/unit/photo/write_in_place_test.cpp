@@ -7,12 +7,6 @@ namespace {
 
 using PhotoWriteInPlace = PhotoStoreTest;
 
-size_t BytesWritten(PhotoVolume::Node& n) {
-    size_t total = 0;
-    for (const auto& w : n.writes) total += w.size;
-    return total;
-}
-
 // The XMP packet text of a photo, parsed.
 TXMPPacket PacketOf(const Bytes& photo, XmlReader& xml) {
     TExifData d(&xml);
@@ -50,8 +44,8 @@ TEST_F(PhotoWriteInPlace, PatchesOnlyTheDateBytesInBothByteOrders) {
             put(make("2015:08:13 12:34:56", "2015:08:13 12:34:56", "123"));
             ASSERT_TRUE(write(c.value));
             EXPECT_EQ(file(), make(c.dateText, c.dateText, c.subSec));
-            // Two 20-byte texts with their entries, one sub-second entry.
-            EXPECT_LE(BytesWritten(volume.node(path)), 2u * (12 + 20) + 12);
+            // The changes lie close together: one write in place.
+            EXPECT_EQ(volume.node(path).writes.size(), 1u);
         }
     }
 }
