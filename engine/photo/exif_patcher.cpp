@@ -49,6 +49,42 @@ bool TExifDataPatcher::dataFitsInPlace(const TExifTag& t, const std::vector<Regi
     return true;
 }
 
+// Where appended values may begin: at a word boundary after the block, and
+// after a thumbnail that runs past the block's end (its declared bytes then
+// reach padding, not a value). `pointsPastEnd` tells of entries and
+// directory pointers that lead beyond the block's end.
+uint64_t TExifDataPatcher::appendStart(uint64_t blockSize, bool& pointsPastEnd) const {
+    uint64_t reach = blockSize;
+    const TExifSection& ifd1 = sections[kThumbnail];
+    uint32_t at = 0, len = 0;
+    const TExifTag* ot = ifd1.find(tag::kThumbnailOffset);
+    const TExifTag* lt = ifd1.find(tag::kThumbnailLength);
+    if (ot && lt && TagNumber(*ot, order, at) && TagNumber(*lt, order, len) && at < blockSize &&
+        uint64_t{at} + len > blockSize && uint64_t{at} + len <= blockSize + jpeg::kMaxSegmentData)
+        reach = uint64_t{at} + len;
+
+    pointsPastEnd = false;
+    for (const auto& sec : sections)
+        for (const auto& t : sec.tags) {
+            if (t.wellFormed) continue;
+            const uint16_t type = GetU16(&t.sourceEntry[2], order);
+            const uint64_t bytes = uint64_t{GetU32(&t.sourceEntry[4], order)} * tiff::ElementSize(type);
+            if (bytes > 4 && GetU32(&t.sourceEntry[8], order) >= blockSize) pointsPastEnd = true;
+        }
+    static const struct {
+        Section section;
+        uint16_t id;
+    } kPointers[] = {{kGeneral, tag::kExifPointer}, {kGeneral, tag::kGpsPointer}, {kDetails, tag::kInteropPointer}};
+    for (const auto& p : kPointers) {
+        uint32_t v = 0;
+        if (const TExifTag* t = sections[p.section].find(p.id); t && TagNumber(*t, order, v) && v >= blockSize)
+            pointsPastEnd = true;
+    }
+    if (sections[kGeneral].nextOffset >= blockSize || (ifd1.loaded && ifd1.nextOffset >= blockSize))
+        pointsPastEnd = true;
+    return reach + (reach & 1);
+}
+
 PhotoWritePlan TExifDataPatcher::MakePlan() {
     PhotoWritePlan plan;
 
@@ -59,6 +95,15 @@ PhotoWritePlan TExifDataPatcher::MakePlan() {
     const std::vector<Region> regions = occupiedRegions();
     std::vector<uint8_t> appended;  // after the block's last byte
     const uint64_t blockSize = segments.exifEnd - offsetBase;
+    bool pointsPastEnd = false;
+    const uint64_t appendAt = appendStart(blockSize, pointsPastEnd);
+    auto startAppending = [&] {
+        if (!appended.empty()) return;
+        // Growing the block would give meaning to an offset that points past
+        // its end today: such metadata is not changed.
+        if (pointsPastEnd) ThrowPhotoError(PhotoErrorKind::InvalidTiffData);
+        appended.assign(static_cast<size_t>(appendAt - blockSize), 0);
+    };
     for (const auto& sec : sections) {
         if (!sec.modified) continue;
         for (const auto& t : sec.tags) {
@@ -73,6 +118,7 @@ PhotoWritePlan TExifDataPatcher::MakePlan() {
                 PutU32(&entry[8], t.sourceOffset, order);
                 plan.patches.push_back(BytePatch{offsetBase + t.sourceOffset, t.data});
             } else {
+                startAppending();
                 if ((blockSize + appended.size()) & 1) appended.push_back(0);
                 PutU32(&entry[8], static_cast<uint32_t>(blockSize + appended.size()), order);
                 appended.insert(appended.end(), t.data.begin(), t.data.end());
@@ -99,12 +145,12 @@ PhotoWritePlan TExifDataPatcher::MakePlan() {
         const uint64_t oldSize = xmp.sourceSize();
         if (text.size() <= oldSize) {
             // Only the characters that differ are written.
-            const std::string old = xmp.sourceText();
+            const std::string& old = xmp.sourceText();
             std::string now = text;
             now.resize(static_cast<size_t>(oldSize), ' ');
-            size_t first = 0, last = now.size();
-            while (first < last && now[first] == old[first]) ++first;
-            while (last > first && now[last - 1] == old[last - 1]) --last;
+            const size_t first = static_cast<size_t>(std::mismatch(now.begin(), now.end(), old.begin()).first - now.begin());
+            size_t last = now.size() - static_cast<size_t>(
+                std::mismatch(now.rbegin(), now.rend() - static_cast<long>(first), old.rbegin()).first - now.rbegin());
             if (first < last)
                 plan.patches.push_back(BytePatch{textStart + first, {now.begin() + static_cast<long>(first),
                                                                      now.begin() + static_cast<long>(last)}});

@@ -66,6 +66,7 @@ private:
         const TExifTag* owner;
     };
     std::vector<Region> occupiedRegions() const;
+    uint64_t appendStart(uint64_t blockSize, bool& pointsPastEnd) const;
     bool dataFitsInPlace(const TExifTag& t, const std::vector<Region>& regions) const;
     uint64_t thumbnailOffset_ = 0;
 };

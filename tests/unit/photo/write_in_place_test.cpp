@@ -230,3 +230,22 @@ TEST_F(PhotoWriteInPlace, DataThatOverlapsADirectoryIsNotWrittenOver) {
 
 }  // namespace
 }  // namespace korv::test
+
+namespace korv::test {
+namespace {
+
+TEST_F(PhotoWriteInPlace, GrowingNeverGivesMeaningToAnOffsetPastTheBlock) {
+    // A digitized date whose offset points just past the block's end (found
+    // by fuzzing): appending the new original date there would make it read
+    // as a date. Such metadata is left alone.
+    TiffBlock t;
+    t.exif = {Ascii(0x9003, "2015:08:13 12:34:56", false), Raw(0x9004, 2, 20, 0)};
+    const uint32_t end = static_cast<uint32_t>(t.build().size());
+    t.exif[1] = Raw(0x9004, 2, 20, end + 1);
+    const Bytes photo = put(Jpeg({ExifSegment(t.build())}));
+    EXPECT_EQ(write(SetEveryPhotoDateTo(At(2016, 1, 2))).failure, PhotoFailure::Malformed);
+    EXPECT_EQ(file(), photo);
+}
+
+}  // namespace
+}  // namespace korv::test
