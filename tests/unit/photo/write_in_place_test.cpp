@@ -239,7 +239,7 @@ TEST_F(PhotoWriteInPlace, GrowingNeverGivesMeaningToAnOffsetPastTheBlock) {
     // by fuzzing): appending the new original date there would make it read
     // as a date. Such metadata is left alone.
     TiffBlock t;
-    t.exif = {Ascii(0x9003, "2015:08:13 12:34:56", false), Raw(0x9004, 2, 20, 0)};
+    t.exif = {Ascii(0x9003, "2015:08:13 12:34:56", false), Raw(0x9004, 2, 20, 0), Short(0xA002, 24, ByteOrder::Little)};
     const uint32_t end = static_cast<uint32_t>(t.build().size());
     t.exif[1] = Raw(0x9004, 2, 20, end + 1);
     const Bytes photo = put(Jpeg({ExifSegment(t.build())}));
