@@ -160,7 +160,10 @@ void TCustomExifData::storeXmpInIfd0() {
     const std::string text = xmp.text();
     std::vector<uint8_t> data(text.begin(), text.end());
     if (data.size() < x->sourceSize) data.resize(x->sourceSize, ' ');
-    if (data != x->data) setTag(kGeneral, tag::kXmp, x->type, static_cast<uint32_t>(data.size()), std::move(data));
+    if (data != x->data) {
+        const auto count = static_cast<uint32_t>(data.size());  // read before the move below
+        setTag(kGeneral, tag::kXmp, x->type, count, std::move(data));
+    }
 }
 
 void TCustomExifData::setDate(DateTag which, TDateTime value, TDateTime current) {
@@ -172,8 +175,10 @@ void TCustomExifData::setDate(DateTag which, TDateTime value, TDateTime current)
     std::vector<uint8_t> data = date->data;
     if (data.size() < 20) data.resize(20, 0);  // 19 characters without a terminator
     std::copy(text.begin(), text.end(), data.begin());
-    if (data != date->data || date->type != tiff::kAscii)
-        setTag(i.section, i.id, tiff::kAscii, static_cast<uint32_t>(data.size()), std::move(data));
+    if (data != date->data || date->type != tiff::kAscii) {
+        const auto count = static_cast<uint32_t>(data.size());  // read before the move below
+        setTag(i.section, i.id, tiff::kAscii, count, std::move(data));
+    }
 
     SystemTime now{}, was{};
     DecodeDateTime(value, now);

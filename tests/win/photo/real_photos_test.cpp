@@ -102,26 +102,43 @@ TEST_F(RealPhotos, ReadsAndPatchesInPlace) {
     const Bytes now = load();
     const Bytes exif = ExifSegment(expected.build());
     EXPECT_TRUE(std::equal(exif.begin(), exif.end(), now.begin() + 2 + JfifSegment().size()));
-    // XmlLite parsed the packet and its twin now holds the new date.
+    // The packet's twin now holds the new date.
     EXPECT_NE(Find(now, "<exif:DateTimeOriginal>2016-01-02T03:04:05.060</exif:DateTimeOriginal>"), std::string::npos);
     EXPECT_EQ(Ms(ReadPhotoDate(fs, path).value), Ms(At(2016, 1, 2, 3, 4, 5, 60)));
     EXPECT_EQ(filesInDir(), 1);
 }
 
-TEST_F(RealPhotos, RewritesThroughANewFileWithAShrunkThumbnail) {
-    TiffBlock t = Dated("2015:08:13 12:34:56", false);  // no null: no room in place
-    t.thumbnail = LargeThumbnail();
-    save(Jpeg({ExifSegment(t.build()), XmpSegment(CompactXmpPacket("exif:DateTimeOriginal=\"1\""))}));
-    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN));
+TEST_F(RealPhotos, GrowsOrRewritesThroughANewFileThatKeepsTheAttributes) {
+    // A date without terminator needs 20 bytes at the end of the metadata.
+    // With room in the segment the file grows by them; in a full segment
+    // only the rewrite helps, which drops the padding and has WIC shrink the
+    // 62,750-byte thumbnail.
+    for (bool full : {false, true}) {
+        SCOPED_TRACE(full);
+        TiffBlock t = Dated("2015:08:13 12:34:56", false);
+        t.thumbnail = LargeThumbnail();
+        if (full) {
+            t.exif.push_back(Undefined(0xEA1C, Bytes(8, 0)));
+            Bytes padding(8 + 65533 - 6 - t.build().size(), 0);
+            padding[0] = 0x1C;
+            padding[1] = 0xEA;
+            t.exif.back() = Undefined(0xEA1C, padding);
+        }
+        const Bytes before = Jpeg({ExifSegment(t.build()), XmpSegment(CompactXmpPacket("exif:DateTimeOriginal=\"1\""))});
+        save(before);
+        ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN));
 
-    ASSERT_TRUE(WritePhotoDate(fs, path, At(2016, 1, 2, 3, 4, 5), services).ok());
-    EXPECT_EQ(Ms(ReadPhotoDate(fs, path).value), Ms(At(2016, 1, 2, 3, 4, 5)));
-    const Bytes now = load();
-    EXPECT_LT(now.size(), 30000u);  // the 62,750-byte thumbnail was re-encoded by WIC
-    EXPECT_NE(Find(now, "2016-01-02T03:04:05.000"), std::string::npos);
-    EXPECT_EQ(filesInDir(), 1);
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN) << "ReplaceFileW keeps the photo's attributes";
+        ASSERT_TRUE(WritePhotoDate(fs, path, At(2016, 1, 2, 3, 4, 5), services).ok());
+        EXPECT_EQ(Ms(ReadPhotoDate(fs, path).value), Ms(At(2016, 1, 2, 3, 4, 5)));
+        const Bytes now = load();
+        if (full) EXPECT_LT(now.size(), 30000u);  // the thumbnail was re-encoded by WIC
+        else EXPECT_EQ(now.size(), before.size() + 20 + 18);  // the date text; the packet's "1" became 19 characters
+        EXPECT_NE(Find(now, "2016-01-02T03:04:05"), std::string::npos);
+        EXPECT_EQ(filesInDir(), 1);
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN) << "ReplaceFileW keeps the photo's attributes";
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
 }
 
 TEST_F(RealPhotos, LeavesReadOnlyAndLockedPhotosAlone) {
