@@ -169,6 +169,10 @@ PhotoWritePlan TExifDataPatcher::MakePlan() {
     return plan;
 }
 
+namespace {
+constexpr uint64_t kPage = 4096;
+}  // namespace
+
 void TExifDataPatcher::JoinPatches(std::vector<BytePatch>& patches, const std::vector<uint8_t>& head,
                                    size_t maxGap) {
     std::sort(patches.begin(), patches.end(), [](const BytePatch& a, const BytePatch& b) { return a.pos < b.pos; });
@@ -177,7 +181,9 @@ void TExifDataPatcher::JoinPatches(std::vector<BytePatch>& patches, const std::v
         if (!joined.empty()) {
             BytePatch& last = joined.back();
             const uint64_t end = last.pos + last.bytes.size();
-            if (p.pos >= end && p.pos - end <= maxGap && p.pos + p.bytes.size() <= head.size()) {
+            // Close together, or on the same page of the file: one write.
+            const bool near = p.pos - end <= maxGap || p.pos / kPage == (end - 1) / kPage;
+            if (p.pos >= end && near && p.pos + p.bytes.size() <= head.size()) {
                 last.bytes.insert(last.bytes.end(), head.begin() + static_cast<long>(end),
                                   head.begin() + static_cast<long>(p.pos));
                 last.bytes.insert(last.bytes.end(), p.bytes.begin(), p.bytes.end());

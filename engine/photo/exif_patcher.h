@@ -52,9 +52,10 @@ public:
     static void Apply(FileSystem& fs, const std::wstring& path, std::unique_ptr<File>& file,
                       const PhotoWritePlan& plan);
 
-    // Joins patches that lie within `maxGap` bytes of each other into one,
-    // filling the gaps with the file's own bytes from `head` (the file's
-    // first bytes), so that an in-place save makes few writes.
+    // Joins patches that lie within `maxGap` bytes of each other, or on the
+    // same 4 KiB page, into one, filling the gaps with the file's own bytes
+    // from `head` (the file's first bytes), so that an in-place save makes
+    // few writes.
     static void JoinPatches(std::vector<BytePatch>& patches, const std::vector<uint8_t>& head, size_t maxGap);
 
 protected:

@@ -24,12 +24,16 @@ void setValidDates(TCustomExifData& data, const PhotoDateMapping& newValueOf) {
 
 PhotoWriteResult failed(PhotoFailure f, uint32_t code = 0) { return PhotoWriteResult{f, code}; }
 
+// Why the photo could not be opened for writing. The open itself refuses a
+// read-only file or a folder (access denied); only then are the attributes
+// asked for, to tell which.
 PhotoWriteResult openFailure(FileSystem& fs, const std::wstring& path, ErrorCode e) {
     if (e == err::kSharingViolation || e == err::kLockViolation) return failed(PhotoFailure::Locked, e);
     uint32_t attributes = 0;
-    if (e == err::kAccessDenied && fs.getAttributes(path, attributes) == err::kSuccess &&
-        (attributes & attr::kReadOnly))
-        return failed(PhotoFailure::ReadOnly, e);
+    if (e == err::kAccessDenied && fs.getAttributes(path, attributes) == err::kSuccess) {
+        if (attributes & attr::kDirectory) return failed(PhotoFailure::NotAPhoto, e);
+        if (attributes & attr::kReadOnly) return failed(PhotoFailure::ReadOnly, e);
+    }
     return failed(PhotoFailure::FileSystem, e);
 }
 
@@ -75,14 +79,8 @@ PhotoDateResult ReadPhotoDate(FileSystem& fs, const std::wstring& path) {
 PhotoWriteResult WritePhotoDate(FileSystem& fs, const std::wstring& path, const PhotoDateMapping& newValueOf,
                                 const PhotoServices& services) {
     try {
-        uint32_t attributes = 0;
-        if (const ErrorCode e = fs.getAttributes(path, attributes)) return failed(PhotoFailure::FileSystem, e);
-        // Asked before opening: some systems let a privileged process write
-        // a read-only file.
-        if (attributes & attr::kReadOnly) return failed(PhotoFailure::ReadOnly);
-        if (attributes & attr::kDirectory) return failed(PhotoFailure::NotAPhoto);
-
-        // One handle for reading, checking and patching.
+        // One handle for reading, checking and patching; nothing else is
+        // asked of the file system on the way.
         ErrorCode e = err::kSuccess;
         auto file = fs.openFile(path, FileAccess::ReadWrite, share::kRead, Disposition::OpenExisting, e);
         if (!file) return openFailure(fs, path, e);
@@ -100,8 +98,8 @@ PhotoWriteResult WritePhotoDate(FileSystem& fs, const std::wstring& path, const 
             setValidDates(patcher, newValueOf);
             if (!patcher.modified) return {};
             plan = patcher.MakePlan();
-            // Each write is a system call: the patches of one photo mostly
-            // lie within a few kilobytes of each other.
+            // Each write is a system call: the Exif dates of a photo mostly
+            // lie within a few hundred bytes of each other.
             if (plan.inPlace()) TExifDataPatcher::JoinPatches(plan.patches, src.head(), 512);
         }
         if (!plan.exifTooLarge) {

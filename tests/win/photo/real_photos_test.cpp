@@ -141,21 +141,33 @@ TEST_F(RealPhotos, GrowsOrRewritesThroughANewFileThatKeepsTheAttributes) {
     }
 }
 
-TEST_F(RealPhotos, LeavesReadOnlyAndLockedPhotosAlone) {
+TEST_F(RealPhotos, LeavesLockedPhotosAlone) {
     const Bytes photo = Jpeg({ExifSegment(Dated("2015:08:13 12:34:56", true).build())});
-    save(photo);
-    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_FALSE(WritePhotoDate(fs, path, At(2016, 1, 2), services).ok());
-    EXPECT_EQ(load(), photo);
-
     save(photo);
     HANDLE lock = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(lock, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(WritePhotoDate(fs, path, At(2016, 1, 2), services).ok());
+    const PhotoWriteResult r = WritePhotoDate(fs, path, At(2016, 1, 2), services);
+    EXPECT_EQ(r.failure, PhotoFailure::Locked);
+    EXPECT_EQ(r.systemError, static_cast<uint32_t>(ERROR_SHARING_VIOLATION));
     EXPECT_FALSE(ReadPhotoDate(fs, path).hasDate);
     CloseHandle(lock);
     EXPECT_EQ(load(), photo);
     EXPECT_EQ(filesInDir(), 1);
+}
+
+TEST_F(RealPhotos, LeavesReadOnlyPhotosAlone) {
+    const Bytes photo = Jpeg({ExifSegment(Dated("2015:08:13 12:34:56", true).build())});
+    save(photo);
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    // Windows refuses to open a read-only file for writing, whoever asks;
+    // the store relies on that. Wine run as root lets it be opened.
+    HANDLE probe = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+        GTEST_SKIP() << "this system opens read-only files for writing (Wine as root)";
+    }
+    EXPECT_EQ(WritePhotoDate(fs, path, At(2016, 1, 2), services).failure, PhotoFailure::ReadOnly);
+    EXPECT_EQ(load(), photo);
 }
 
 }  // namespace
