@@ -3,11 +3,16 @@
 # jhead, exiv2 and exiftool, in one run, on two photos: today's small sample
 # and a camera-sized one (1600 x 1200, quality 85, EXIF dates with
 # sub-seconds, XMP twins and a thumbnail; made with ImageMagick and exiftool).
-# Each tool gets fresh copies of N photos (written just before, so the cache
-# is warm), reads the date of each, then shifts every date by one hour.
-# Usage: tools/bench/photo/run.sh [count]   (default 2000)
+# Each tool works on its own fresh copies of N photos (written just before,
+# so the cache is warm): it reads the date of each, then shifts every date
+# by one hour. The machine may be busy, so the fast tools (the loop, jhead,
+# korvane) take turns REPEAT times and each one's best time counts; a
+# repeated shift is the same work again (one hour more). exiv2 and exiftool,
+# ten to a thousand times slower, run once.
+# Usage: tools/bench/photo/run.sh [count] [repeat]   (default 2000 7)
 set -e
 count=${1:-2000}
+repeat=${2:-7}
 src=$(cd "$(dirname "$0")/../../.." && pwd)
 build=${BENCH_BUILD:-$src/build/bench}
 work=$(mktemp -d)
@@ -31,44 +36,54 @@ exiftool -q -overwrite_original -Make=Camera -Model="Model 1600" \
   -XMP-tiff:DateTime="2015:08:14 09:00:00.678" "-ThumbnailImage<=$work/thumb.jpg" "$camera"
 
 now() { date +%s.%N; }
-# Seconds taken by a command (its output dropped).
+# Seconds a command takes (its output dropped).
 timed() {
   t0=$(now); "$@" >/dev/null 2>&1 || true; t1=$(now)
   echo "$t1 - $t0" | bc
 }
+less() { [ -z "$2" ] || [ "$(echo "$1 < $2" | bc)" = 1 ]; }
 ms() { echo "scale=1; $1 * 1000 / 1" | bc; }
 ratio() { echo "scale=2; $1 / $2" | bc; }
 
-dir=$work/photos
-mkdir -p "$dir"
-fresh() {  # fresh copies of the photo set $1 ("small" or "camera")
-  if [ "$1" = small ]; then $bench make "$dir" "$count" >/dev/null; else $bench make "$dir" "$count" "$camera" >/dev/null; fi
-  sync
+# Fresh copies of the photo set $2 ("small" or "camera") in folder $1.
+fresh() {
+  mkdir -p "$1"
+  if [ "$2" = small ]; then $bench make "$1" "$count" >/dev/null; else $bench make "$1" "$count" "$camera" >/dev/null; fi
 }
-# The files as the shell passes them to the tools.
-files() { i=0; while [ $i -lt "$count" ]; do echo "$dir/photo$i.jpg"; i=$((i + 1)); done; }
+# The files of folder $1, one a line, as the shell hands them to a tool.
+files() { i=0; while [ $i -lt "$count" ]; do echo "$1/photo$i.jpg"; i=$((i + 1)); done; }
 
 for set in small camera; do
-  fresh $set
-  size=$(stat -c %s "$dir/photo0.jpg")
-  files >"$work/list"
-  loop_r=$(timed "$loop" read "$dir" "$count")
-  loop_w=$(timed "$loop" patch "$dir" "$count")
-  korv_r=$(timed "$bench" read "$dir" "$count")
-  korv_w=$(timed "$bench" shift "$dir" "$count")
-  korv_date=$(exiftool -s3 -DateTimeOriginal -CreateDate -ModifyDate -SubSecTimeOriginal "$dir/photo7.jpg" | tr '\n' ' ')
-  fresh $set
-  jhead_r=$(timed sh -c "xargs jhead <'$work/list'")
-  jhead_w=$(timed sh -c "xargs jhead -q -ta+1:00 <'$work/list'")
-  fresh $set
-  exiv2_r=$(timed sh -c "xargs exiv2 -q -K Exif.Photo.DateTimeOriginal -Pv pr <'$work/list'")
-  exiv2_w=$(timed sh -c "xargs exiv2 -q -a +01:00:00 ad <'$work/list'")
-  exiv2_date=$(exiftool -s3 -DateTimeOriginal -CreateDate -ModifyDate -SubSecTimeOriginal "$dir/photo7.jpg" | tr '\n' ' ')
-  fresh $set
-  exiftool_r=$(timed exiftool -q -fast2 -DateTimeOriginal "$dir")
-  exiftool_w=$(timed exiftool -q -overwrite_original -AllDates+=1 "$dir")
+  rm -rf "$work/loop" "$work/korv" "$work/jhead" "$work/exiv2" "$work/exiftool"
+  for tool in loop korv jhead exiv2 exiftool; do fresh "$work/$tool" $set; done
+  files "$work/jhead" >"$work/jhead.list"
+  files "$work/exiv2" >"$work/exiv2.list"
+  sync
+  size=$(stat -c %s "$work/korv/photo0.jpg")
 
-  echo "$set photo ($size bytes), $count copies; photo7 after the shift: korvane [$korv_date] exiv2 [$exiv2_date]"
+  loop_r=; korv_r=; jhead_r=; loop_w=; korv_w=; jhead_w=
+  n=0
+  while [ $n -lt "$repeat" ]; do
+    t=$(timed "$loop" read "$work/loop" "$count"); if less "$t" "$loop_r"; then loop_r=$t; fi
+    t=$(timed "$bench" read "$work/korv" "$count"); if less "$t" "$korv_r"; then korv_r=$t; fi
+    t=$(timed sh -c "xargs jhead <'$work/jhead.list'"); if less "$t" "$jhead_r"; then jhead_r=$t; fi
+    n=$((n + 1))
+  done
+  n=0
+  while [ $n -lt "$repeat" ]; do
+    t=$(timed "$loop" patch "$work/loop" "$count"); if less "$t" "$loop_w"; then loop_w=$t; fi
+    t=$(timed "$bench" shift "$work/korv" "$count"); if less "$t" "$korv_w"; then korv_w=$t; fi
+    t=$(timed sh -c "xargs jhead -q -ta+1:00 <'$work/jhead.list'"); if less "$t" "$jhead_w"; then jhead_w=$t; fi
+    n=$((n + 1))
+  done
+  exiv2_r=$(timed sh -c "xargs exiv2 -q -K Exif.Photo.DateTimeOriginal -Pv pr <'$work/exiv2.list'")
+  exiv2_w=$(timed sh -c "xargs exiv2 -q -a +01:00:00 ad <'$work/exiv2.list'")
+  exiftool_r=$(timed exiftool -q -fast2 -DateTimeOriginal "$work/exiftool")
+  exiftool_w=$(timed exiftool -q -overwrite_original -AllDates+=1 "$work/exiftool")
+
+  dates() { exiftool -s3 -DateTimeOriginal -CreateDate -ModifyDate -SubSecTimeOriginal "$1/photo7.jpg" | tr '\n' ' '; }
+  echo "$set photo ($size bytes), $count copies, best of $repeat; photo7 after $repeat shifts:" \
+       "korvane [$(dates "$work/korv")] jhead [$(dates "$work/jhead")]; after one: exiv2 [$(dates "$work/exiv2")]"
   printf '%-6s %14s %9s %9s %10s %9s   %s\n' "" "minimal loop" jhead exiv2 exiftool korvane "korvane/loop korvane/jhead"
   printf '%-6s %12sms %7sms %7sms %8sms %7sms   %s %s\n' read "$(ms "$loop_r")" "$(ms "$jhead_r")" "$(ms "$exiv2_r")" \
     "$(ms "$exiftool_r")" "$(ms "$korv_r")" "$(ratio "$korv_r" "$loop_r")" "$(ratio "$korv_r" "$jhead_r")"
