@@ -5,7 +5,7 @@
 namespace korv {
 
 PhotoStore::PhotoStore(FileSystem& fs)
-    : fs_(fs), xml_(NewPlatformXmlReader()), thumbnails_(NewPlatformThumbnailScaler()) {}
+    : fs_(fs), thumbnails_(NewPlatformThumbnailScaler()) {}
 
 PhotoStore::~PhotoStore() = default;
 
@@ -15,7 +15,7 @@ PhotoDateReading PhotoStore::ReadPhotoDate(const std::wstring& path) {
 }
 
 PhotoWriteResult PhotoStore::WritePhotoDate(const std::wstring& path, const PhotoDateMapping& newValueOf) {
-    return korv::WritePhotoDate(fs_, path, newValueOf, PhotoServices{xml_.get(), thumbnails_.get()});
+    return korv::WritePhotoDate(fs_, path, newValueOf, PhotoServices{thumbnails_.get()});
 }
 
 }  // namespace korv

@@ -37,7 +37,6 @@ bool IsXmpSegment(const uint8_t* data, size_t size, size_t& textStart);
 
 class TCustomExifData {
 public:
-    explicit TCustomExifData(XmlReader* xml = nullptr) : xml_(xml) {}
     virtual ~TCustomExifData() = default;
 
     void clear();
@@ -84,7 +83,6 @@ protected:
     // Raises EIllegalEditOfExifData where the owner cannot take the change.
     virtual void checkEdit(const TExifTag* existing, uint32_t newSize) const;
 
-    XmlReader* xml_;
 };
 
 }  // namespace korv

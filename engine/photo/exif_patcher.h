@@ -36,7 +36,6 @@ struct PhotoWritePlan {
 
 class TExifDataPatcher : public TCustomExifData {
 public:
-    explicit TExifDataPatcher(XmlReader* xml = nullptr) : TCustomExifData(xml) {}
 
     // Loads the metadata from the open file. "\"<path>\" is not a valid JPEG
     // file" without FF D8.

@@ -88,7 +88,7 @@ PhotoWriteResult WritePhotoDate(FileSystem& fs, const std::wstring& path, const 
         PhotoWritePlan plan;
         {
             FileSource src(*file);
-            TExifDataPatcher patcher(services.xml);
+            TExifDataPatcher patcher;
             try {
                 patcher.Load(src, path);
             } catch (const EPhotoError& error) {
@@ -110,7 +110,7 @@ PhotoWriteResult WritePhotoDate(FileSystem& fs, const std::wstring& path, const 
         // The grown Exif segment would pass 64 KB: only a new block, without
         // padding, can take the change, and only if it keeps everything.
         FileSource src(*file);
-        TExifData data(services.xml);
+        TExifData data;
         data.loadFromJpeg(src);
         setValidDates(data, newValueOf);
         const std::vector<OutputPiece> pieces = data.BuildRewrite(src, services.thumbnails);

@@ -8,7 +8,6 @@
 #include "engine/photo_date_writer.h"
 #include "sys/file_system.h"
 #include "sys/thumbnail_scaler.h"
-#include "sys/xml_reader.h"
 
 namespace korv {
 
@@ -22,10 +21,10 @@ struct PhotoDateResult {
     TDateTime value = 0;
 };
 
-// What writing needs besides the file system: an XML reader for reading XMP
-// packets into a model, and a scaler for thumbnails too large to keep.
+// What writing needs besides the file system: a scaler for thumbnails too
+// large to keep, should the rewrite be needed. (XMP packets are edited as
+// text; no XML reader is needed.)
 struct PhotoServices {
-    XmlReader* xml = nullptr;
     ThumbnailScaler* thumbnails = nullptr;
 };
 

@@ -31,7 +31,6 @@ inline int64_t Ms(TDateTime v) {
 class PhotoStoreTest : public ::testing::Test {
 protected:
     PhotoStoreTest() : xml(NewPlatformXmlReader()), scaler(NewPlatformThumbnailScaler()) {
-        services.xml = xml.get();
         services.thumbnails = scaler.get();
     }
 

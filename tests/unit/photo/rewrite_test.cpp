@@ -15,7 +15,7 @@ class PhotoRewrite : public PhotoStoreTest {
 protected:
     bool rewrite(TDateTime value, ThumbnailScaler* thumbnails) {
         try {
-            TExifData d(xml.get());
+            TExifData d;
             if (!d.LoadFromGraphic(volume, path)) return false;
             for (DateTag t : kDateTagsInReadOrder) {
                 TDateTime current;
@@ -42,8 +42,8 @@ std::vector<uint8_t> Markers(const Bytes& photo) {
     return m;
 }
 
-TExifData Load(const Bytes& photo, XmlReader* xml = nullptr) {
-    TExifData d(xml);
+TExifData Load(const Bytes& photo) {
+    TExifData d;
     EXPECT_TRUE(d.LoadFromBytes(photo.data(), photo.size()));
     return d;
 }
@@ -122,7 +122,7 @@ TEST_F(PhotoRewrite, ChangesNothingButTheDates) {
     const std::string packet = XmpPacket({{"exif:PixelXDimension", "4000"}});
     put(Jpeg({ExifSegment(t.build()), XmpSegment(packet)}));
     ASSERT_TRUE(rewrite(At(2016, 1, 2)));
-    TExifData d = Load(file(), xml.get());
+    TExifData d = Load(file());
     uint32_t w = 0;
     ASSERT_TRUE(d.findTag(kDetails, 0xA002));
     EXPECT_TRUE(TagNumber(*d.findTag(kDetails, 0xA002), L, w));

@@ -9,7 +9,7 @@ using PhotoWriteInPlace = PhotoStoreTest;
 
 // The XMP packet text of a photo, parsed.
 TXMPPacket PacketOf(const Bytes& photo, XmlReader& xml) {
-    TExifData d(&xml);
+    TExifData d;
     EXPECT_TRUE(d.LoadFromBytes(photo.data(), photo.size()));
     d.xmp.ensureParsed(&xml);
     return d.xmp;
@@ -172,7 +172,7 @@ TEST_F(PhotoWriteInPlace, APacketInIfd0IsEditedInItsTag) {
         const Bytes& f = file();
         EXPECT_EQ(f.size() > before.size(), grows);
         EXPECT_EQ(Find(f, "http://ns.adobe.com/xap/1.0/"), std::string::npos);
-        TExifData d(xml.get());
+        TExifData d;
         ASSERT_TRUE(d.LoadFromBytes(f.data(), f.size()));
         ASSERT_TRUE(d.xmpFromIfd0);
         d.xmp.ensureParsed(xml.get());

@@ -11,7 +11,6 @@
 #include "engine/photo/photo_date.h"
 #include "sys/thumbnail_scaler.h"
 #include "sys/win32/win32_file_system.h"
-#include "sys/xml_reader.h"
 #include "tests/unit/photo/photo_fixtures.h"
 
 namespace korv::test {
@@ -37,7 +36,6 @@ protected:
         dir = std::wstring(temp) + L"korv-photo-" + std::to_wstring(GetCurrentProcessId());
         ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
         path = dir + L"\\photo.jpg";
-        services.xml = xml.get();
         services.thumbnails = scaler.get();
     }
     void TearDown() override {
@@ -76,7 +74,6 @@ protected:
     }
 
     Win32FileSystem fs;
-    std::unique_ptr<XmlReader> xml = NewPlatformXmlReader();
     std::unique_ptr<ThumbnailScaler> scaler = NewPlatformThumbnailScaler();
     PhotoServices services;
     std::wstring dir, path;

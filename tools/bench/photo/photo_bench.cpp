@@ -17,7 +17,6 @@
 #include "engine/photo/photo_date.h"
 #include "posix_file_system.h"
 #include "sys/thumbnail_scaler.h"
-#include "sys/xml_reader.h"
 #include "tests/unit/photo/photo_fixtures.h"
 
 using namespace korv;
@@ -75,9 +74,8 @@ int main(int argc, char** argv) {
     const std::string mode = argv[1], dir = argv[2];
     const int count = std::atoi(argv[3]);
     bench::PosixFileSystem fs;
-    auto xml = NewPlatformXmlReader();
     auto scaler = NewPlatformThumbnailScaler();
-    const PhotoServices services{xml.get(), scaler.get()};
+    const PhotoServices services{scaler.get()};
 
     const auto start = std::chrono::steady_clock::now();
     int ok = 0;

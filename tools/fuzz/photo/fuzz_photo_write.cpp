@@ -13,7 +13,6 @@
 #include "engine/photo/photo_date.h"
 #include "engine/photo/photo_error.h"
 #include "sys/thumbnail_scaler.h"
-#include "sys/xml_reader.h"
 #include "tests/unit/photo/photo_volume.h"
 
 namespace {
@@ -36,7 +35,6 @@ size_t ScanStart(const std::vector<uint8_t>& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace korv;
-    static std::unique_ptr<XmlReader> xml = NewPlatformXmlReader();
     static std::unique_ptr<ThumbnailScaler> scaler = NewPlatformThumbnailScaler();
     test::PhotoVolume volume;
     const std::wstring path = L"C:\\a.jpg";
@@ -55,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             return MsToDateTime(ms + shiftMs);
         })
               : SetEveryPhotoDateTo(value);
-    const bool ok = WritePhotoDate(volume, path, mapping, PhotoServices{xml.get(), scaler.get()}).ok();
+    const bool ok = WritePhotoDate(volume, path, mapping, PhotoServices{scaler.get()}).ok();
     if (volume.fileCount() != 1) std::abort();  // no temporary file left behind
     const std::vector<uint8_t>& now = volume.bytes(path);
     if (!ok) {
