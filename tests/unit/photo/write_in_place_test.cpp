@@ -178,7 +178,9 @@ TEST_F(PhotoWriteInPlace, APacketInIfd0IsEditedInItsTag) {
         d.xmp.ensureParsed(xml.get());
         EXPECT_EQ(XmpValue(d.xmp, xmpns::kExif, L"DateTimeOriginal"), L"2016-01-02T00:00:00");
         // The old packet bytes stay in place when it moved.
-        if (grows) EXPECT_NE(Find(f, packet), std::string::npos);
+        if (grows) {
+            EXPECT_NE(Find(f, packet), std::string::npos);
+        }
     }
 }
 

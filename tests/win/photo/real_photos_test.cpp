@@ -128,8 +128,11 @@ TEST_F(RealPhotos, GrowsOrRewritesThroughANewFileThatKeepsTheAttributes) {
         ASSERT_TRUE(WritePhotoDate(fs, path, At(2016, 1, 2, 3, 4, 5), services).ok());
         EXPECT_EQ(Ms(ReadPhotoDate(fs, path).value), Ms(At(2016, 1, 2, 3, 4, 5)));
         const Bytes now = load();
-        if (full) EXPECT_LT(now.size(), 30000u);  // the thumbnail was re-encoded by WIC
-        else EXPECT_EQ(now.size(), before.size() + 2 * 20 + 18);  // two date texts; the packet's "1" became 19 characters
+        if (full) {
+            EXPECT_LT(now.size(), 30000u);  // the thumbnail was re-encoded by WIC
+        } else {
+            EXPECT_EQ(now.size(), before.size() + 2 * 20 + 18);  // two date texts; the packet's "1" became 19 characters
+        }
         EXPECT_NE(Find(now, "2016-01-02T03:04:05"), std::string::npos);
         EXPECT_EQ(filesInDir(), 1);
         const DWORD attributes = GetFileAttributesW(path.c_str());
