@@ -436,7 +436,9 @@ TEST_F(ProcessTest, PhotoDates) {
     fi.F_Hidden = cbChecked;
     ASSERT_TRUE(Run({path}).ok());
     EXPECT_EQ(env.F_RunFIFailed, 1u);
-    EXPECT_EQ(journal.reasons, std::vector<std::wstring>{L"photo date"});
+    // The reason carries the store's kind of failure and the system's error.
+    EXPECT_EQ(journal.reasons, std::vector<std::wstring>{L"photo date: the file could not be read or written, "
+                                                         L"error 112, There is not enough space on the disk."});
     EXPECT_EQ(fs.entry(path)->attributes & attr::kHidden, 0u);
 }
 
