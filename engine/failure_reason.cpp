@@ -28,6 +28,7 @@ std::wstring PhotoFailureText(const TMessages& m, PhotoFailure kind) {
     case PhotoFailure::SegmentTooLarge: return m.MSG_GLPhotoTooLarge;
     case PhotoFailure::CannotKeep: return m.MSG_GLPhotoCannotKeep;
     case PhotoFailure::FileSystem: return m.MSG_GLPhotoFileSystem;
+    case PhotoFailure::OutOfRange: return m.MSG_GLPhotoOutOfRange;
     case PhotoFailure::None: break;
     }
     return {};

@@ -106,10 +106,10 @@ WriteResult WriteItemChanges(FileSystem& fs, TimeZone& zone, PhotoDateWriter* ph
         // its stamps or compression are to change as well.
         if (compression || c.writeTimes) clearReadOnly();
         result.folderTouched = true;  // a rewrite replaces the file beside it
-        // The writer tells only whether it wrote: the reason names the step,
-        // without the store's kind of failure.
-        if (!photos || !photos->WritePhotoDate(path, c.stamps.photo))
-            return failWith(PhotoFailReason(PhotoWriteResult{}));
+        if (!photos) return failWith(PhotoFailReason(PhotoWriteResult{}));
+        const PhotoWriteResult photo =
+            photos->WritePhotoDate(path, c.photoDates ? c.photoDates : SetEveryPhotoDateTo(c.stamps.photo));
+        if (!photo.ok()) return failWith(PhotoFailReason(photo));
     }
     if (compression) {
         clearReadOnly();

@@ -25,6 +25,9 @@ struct ItemChanges {
     bool writeTimes = false;
     StampValues stamps;
     bool writePhoto = false;
+    // The new value of each photo date tag; without one, every tag gets
+    // stamps.photo.
+    PhotoDateMapping photoDates;
 };
 
 struct WriteResult {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "core/datetime.h"
@@ -20,6 +22,7 @@ enum class PhotoFailure : uint8_t {
     SegmentTooLarge,  // the new metadata would outgrow its 64 KB segment
     CannotKeep,       // a structure the rewrite could not carry over unchanged
     FileSystem,       // a read, write or replace failed; systemError holds the code
+    OutOfRange,       // a new date lies outside the years 1 to 9999
 };
 
 struct PhotoWriteResult {
@@ -28,12 +31,22 @@ struct PhotoWriteResult {
     bool ok() const { return failure == PhotoFailure::None; }
 };
 
+// The new value of one date tag of a photo, given the value it holds now
+// (its sub-seconds included). Nothing when the new value cannot be built; the
+// photo is then left as it was.
+using PhotoDateMapping = std::function<std::optional<TDateTime>(TDateTime current)>;
+
+// Every date tag gets the one value.
+inline PhotoDateMapping SetEveryPhotoDateTo(TDateTime value) {
+    return [value](TDateTime) -> std::optional<TDateTime> { return value; };
+}
+
 class PhotoDateWriter {
 public:
     virtual ~PhotoDateWriter() = default;
-    // Writes `value` as the photo's date; false when the file was left as it
-    // was (it must never be left damaged).
-    virtual bool WritePhotoDate(const std::wstring& path, TDateTime value) = 0;
+    // Gives each valid date tag of the photo the value `newValueOf` maps its
+    // own value to. A failed write leaves the file as it was, never damaged.
+    virtual PhotoWriteResult WritePhotoDate(const std::wstring& path, const PhotoDateMapping& newValueOf) = 0;
 };
 
 }  // namespace korv

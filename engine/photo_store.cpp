@@ -5,7 +5,7 @@
 namespace korv {
 
 PhotoStore::PhotoStore(FileSystem& fs)
-    : fs_(fs), xml_(NewPlatformXmlReader()), thumbnails_(NewPlatformThumbnailScaler()) {}
+    : fs_(fs), thumbnails_(NewPlatformThumbnailScaler()) {}
 
 PhotoStore::~PhotoStore() = default;
 
@@ -14,8 +14,8 @@ PhotoDateReading PhotoStore::ReadPhotoDate(const std::wstring& path) {
     return PhotoDateReading{result.hasDate, result.accepted, result.value};
 }
 
-bool PhotoStore::WritePhotoDate(const std::wstring& path, TDateTime value) {
-    return korv::WritePhotoDate(fs_, path, value, PhotoServices{xml_.get(), thumbnails_.get()});
+PhotoWriteResult PhotoStore::WritePhotoDate(const std::wstring& path, const PhotoDateMapping& newValueOf) {
+    return korv::WritePhotoDate(fs_, path, newValueOf, PhotoServices{thumbnails_.get()});
 }
 
 }  // namespace korv

@@ -1,6 +1,6 @@
 // The photo store as the item snapshot (PhotoDateSource) and the engine
 // (PhotoDateWriter) see it: the photo date reader and writer over one file
-// system, with the platform's XML reader and thumbnail scaler.
+// system, with the platform's thumbnail scaler.
 #pragma once
 
 #include <memory>
@@ -10,7 +10,6 @@
 #include "engine/photo_date_writer.h"
 #include "sys/file_system.h"
 #include "sys/thumbnail_scaler.h"
-#include "sys/xml_reader.h"
 
 namespace korv {
 
@@ -22,11 +21,10 @@ public:
     PhotoStore& operator=(const PhotoStore&) = delete;
 
     PhotoDateReading ReadPhotoDate(const std::wstring& path) override;
-    bool WritePhotoDate(const std::wstring& path, TDateTime value) override;
+    PhotoWriteResult WritePhotoDate(const std::wstring& path, const PhotoDateMapping& newValueOf) override;
 
 private:
     FileSystem& fs_;
-    std::unique_ptr<XmlReader> xml_;
     std::unique_ptr<ThumbnailScaler> thumbnails_;
 };
 

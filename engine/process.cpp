@@ -323,6 +323,7 @@ bool TProcess::ApplyItem(const ItemPlan& plan) {
         changes.compress = plan.attributeOptions.compress;
         changes.writeTimes = plan.stampOptions.dateTime;
         changes.writePhoto = plan.photoKnown && stamps->photo != env_.F_CurPhotoValue;
+        changes.photoDates = PhotoDatesOf(plan.stampOptions, stamps->photo);
         if (env_.F_RunSimulate) {
             success = true;
         } else {

@@ -41,6 +41,8 @@ Source SourceOf(bool folder, int stamp, int code) {
     return names == stamp ? Source::None : source;
 }
 
+std::optional<TDateTime> OffsetAndLimit(const StampOptions& o, TDateTime current);
+
 template <class Page>
 StampOptions CommonOptionsOf(const Page& o) {
     StampOptions s;
@@ -119,12 +121,7 @@ std::optional<StampValues> ComputeStamps(const StampOptions& o, const StampValue
                 if (!photoKnown) continue;
                 v = own(current.photo);
                 break;
-            case Source::Offset:
-                v = OffsetDateTime(cur[s], o.offset);
-                if (v && o.limit)
-                    v = LimitDateTime(o.limitMinForce, o.limitMaxForce, cur[s], *v, o.limitLow,
-                                      o.limitHigh);
-                break;
+            case Source::Offset: v = OffsetAndLimit(o, cur[s]); break;
         }
         if (!v) return std::nullopt;
         *out[s] = *v;
@@ -156,6 +153,21 @@ std::optional<StampValues> ComputeStamps(const StampOptions& o, const StampValue
         if (!draw(result.created, result.accessed, result.photo)) return std::nullopt;
     }
     return result;
+}
+
+namespace {
+std::optional<TDateTime> OffsetAndLimit(const StampOptions& o, TDateTime current) {
+    auto v = OffsetDateTime(current, o.offset);
+    if (v && o.limit) v = LimitDateTime(o.limitMinForce, o.limitMaxForce, current, *v, o.limitLow, o.limitHigh);
+    return v;
+}
+}  // namespace
+
+PhotoDateMapping PhotoDatesOf(const StampOptions& o, TDateTime newPhoto) {
+    const bool offset = o.dateTime && !o.folder && o.photo.toggle &&
+                        SourceOf(o.folder, kPhoto, o.photo.list) == Source::Offset;
+    if (!offset) return SetEveryPhotoDateTo(newPhoto);
+    return [o](TDateTime current) { return OffsetAndLimit(o, current); };
 }
 
 }  // namespace korv

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/options.h"
+#include "engine/photo_date_writer.h"
 #include "engine/date_stamps.h"
 #include "sys/random.h"
 
@@ -45,5 +46,12 @@ struct StampValues {
 // value cannot be built (an offset beyond the calendar, ...).
 std::optional<StampValues> ComputeStamps(const StampOptions& options, const StampValues& current,
                                          bool photoKnown, Random& random);
+
+// How the photo's date tags get their new values. With the photo row on
+// "Add/Subtract offset values" each tag moves by the offset from its own
+// value (the limit applied per tag), so distinct dates stay distinct and
+// keep their own sub-seconds; every other source gives all tags `newPhoto`,
+// the value ComputeStamps gave the photo stamp.
+PhotoDateMapping PhotoDatesOf(const StampOptions& options, TDateTime newPhoto);
 
 }  // namespace korv

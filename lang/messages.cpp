@@ -76,6 +76,7 @@ const KeyedMessage kKeyedMessages[] = {
     {L"MSG_GLPhotoTooLarge", L"the metadata segment would grow beyond 64 KB", &TMessages::MSG_GLPhotoTooLarge},
     {L"MSG_GLPhotoCannotKeep", L"a part of the photo's metadata could not be kept", &TMessages::MSG_GLPhotoCannotKeep},
     {L"MSG_GLPhotoFileSystem", L"the file could not be read or written", &TMessages::MSG_GLPhotoFileSystem},
+    {L"MSG_GLPhotoOutOfRange", L"the new date lies outside the years 1 to 9999", &TMessages::MSG_GLPhotoOutOfRange},
     {L"MSG_GLRunMask", L"Invalid mask \"%s\" at position %d", &TMessages::MSG_GLRunMask},
     {L"MSG_GLRunMaskStars", L"more than 30 \"*\"", &TMessages::MSG_GLRunMaskStars},
     {L"MSG_GLRunMaskSet", L"\"[\" is not closed by \"]\"", &TMessages::MSG_GLRunMaskSet},

@@ -86,6 +86,7 @@ struct TMessages {
     std::wstring MSG_GLPhotoTooLarge;
     std::wstring MSG_GLPhotoCannotKeep;
     std::wstring MSG_GLPhotoFileSystem;
+    std::wstring MSG_GLPhotoOutOfRange;
     std::wstring MSG_GLRunMask;
     std::wstring MSG_GLRunMaskStars;
     std::wstring MSG_GLRunMaskSet;

@@ -1,5 +1,6 @@
 #include "engine/photo/byte_source.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/photo/photo_error.h"
@@ -7,7 +8,12 @@
 namespace korv {
 
 namespace {
-constexpr size_t kWindow = 64 * 1024;
+constexpr size_t kFirstRead = 8 * 1024;
+constexpr size_t kLookahead = 4 * 1024;
+// The head grows over gaps up to this size; a read further on is a jump.
+constexpr size_t kHeadGap = 16 * 1024;
+constexpr uint64_t kMaxHead = 4 * 1024 * 1024;
+constexpr size_t kWindow = 16 * 1024;
 
 void checkRange(uint64_t pos, size_t n, uint64_t size) {
     if (n > size || pos > size - n) ThrowPhotoError(PhotoErrorKind::StreamRead);
@@ -25,13 +31,37 @@ FileSource::FileSource(File& file) : file_(file) {
 
 void FileSource::readDirect(uint64_t pos, void* out, size_t n) {
     size_t got = 0;
-    if (file_.seek(pos) != err::kSuccess || file_.read(out, n, got) != err::kSuccess || got != n)
+    if (pos != filePos_ && file_.seek(pos) != err::kSuccess) {
+        filePos_ = ~uint64_t{0};
         ThrowPhotoError(PhotoErrorKind::StreamRead);
+    }
+    filePos_ = ~uint64_t{0};
+    if (file_.read(out, n, got) != err::kSuccess || got != n) ThrowPhotoError(PhotoErrorKind::StreamRead);
+    filePos_ = pos + n;
 }
 
 void FileSource::readAt(uint64_t pos, void* out, size_t n) {
     checkRange(pos, n, size_);
     if (n == 0) return;
+    const uint64_t end = pos + n;
+    if (end <= head_.size()) {
+        std::memcpy(out, head_.data() + pos, n);
+        return;
+    }
+    if (pos <= head_.size() + kHeadGap && end <= kMaxHead) {
+        uint64_t want = std::max<uint64_t>(end + kLookahead, kFirstRead);
+        if (want > size_) want = size_;
+        const size_t had = head_.size();
+        head_.resize(static_cast<size_t>(want));
+        try {
+            readDirect(had, head_.data() + had, head_.size() - had);
+        } catch (...) {
+            head_.resize(had);
+            throw;
+        }
+        std::memcpy(out, head_.data() + pos, n);
+        return;
+    }
     if (pos >= windowStart_ && pos - windowStart_ <= window_.size() &&
         n <= window_.size() - (pos - windowStart_)) {
         std::memcpy(out, window_.data() + (pos - windowStart_), n);

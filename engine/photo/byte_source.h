@@ -40,19 +40,25 @@ private:
     size_t size_;
 };
 
-// Reads through a window of the file so that scanning segment headers costs
-// few system calls.
+// Reads the head of the file into memory as far as the reads go, a little
+// ahead of them, so that the metadata at the front costs a few system calls
+// and nothing after it is read. Reads far beyond the head go through a small
+// window of their own.
 class FileSource final : public ByteSource {
 public:
     explicit FileSource(File& file);  // EPhotoError(FileSystem) when the size is unknown
     uint64_t size() const override { return size_; }
     void readAt(uint64_t pos, void* out, size_t n) override;
+    // The bytes read into the head so far (from position 0).
+    const std::vector<uint8_t>& head() const { return head_; }
 
 private:
     void readDirect(uint64_t pos, void* out, size_t n);
 
     File& file_;
     uint64_t size_ = 0;
+    uint64_t filePos_ = ~uint64_t{0};  // where the handle stands, when known
+    std::vector<uint8_t> head_;
     std::vector<uint8_t> window_;
     uint64_t windowStart_ = 0;
 };

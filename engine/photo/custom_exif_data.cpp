@@ -14,15 +14,15 @@ namespace {
 struct DateTagInfo {
     Section section;
     uint16_t id, subSec;
-    const std::wstring* xmpNs;
-    const wchar_t* xmpName;
+    const char* xmpNs;
+    const char* xmpName;
 };
 
 const DateTagInfo& info(DateTag which) {
     static const DateTagInfo kInfo[] = {
-        {kDetails, tag::kDateTimeOriginal, tag::kSubSecTimeOriginal, &xmpns::kExif, L"DateTimeOriginal"},
-        {kDetails, tag::kDateTimeDigitized, tag::kSubSecTimeDigitized, &xmpns::kExif, L"DateTimeDigitized"},
-        {kGeneral, tag::kDateTime, tag::kSubSecTime, &xmpns::kTiff, L"DateTime"},
+        {kDetails, tag::kDateTimeOriginal, tag::kSubSecTimeOriginal, xmpns::kExifUtf8, "DateTimeOriginal"},
+        {kDetails, tag::kDateTimeDigitized, tag::kSubSecTimeDigitized, xmpns::kExifUtf8, "DateTimeDigitized"},
+        {kGeneral, tag::kDateTime, tag::kSubSecTime, xmpns::kTiffUtf8, "DateTime"},
     };
     return kInfo[static_cast<int>(which)];
 }
@@ -68,23 +68,27 @@ void TCustomExifData::clear() {
     for (auto& s : sections) s = TExifSection{};
     thumbnail.clear();
     xmp.clear();
+    tiffBlock.clear();
     modified = false;
 }
 
-bool TCustomExifData::loadFromJpeg(ByteSource& src) {
+bool TCustomExifData::loadFromJpeg(ByteSource& src, bool exifOnly) {
     clear();
     if (src.size() < 2) return false;
     uint8_t soi[2];
     src.readAt(0, soi, 2);
     if (soi[0] != 0xFF || soi[1] != jpeg::kSOI) return false;
-    std::vector<uint8_t> data;
+    // Enough of a segment's data to tell Exif from XMP.
+    constexpr size_t kPeek = kXmpSegmentIdSize + 10;
     ScanJpegSegments(src, 0, [&](const JpegSegment& seg) {
         if (seg.marker != jpeg::kAPP1) return true;
-        data.resize(seg.dataSize);
-        if (seg.dataSize) src.readAt(seg.dataOffset, data.data(), seg.dataSize);
+        uint8_t peek[kPeek] = {};
+        src.readAt(seg.dataOffset, peek, seg.dataSize < kPeek ? seg.dataSize : kPeek);
         size_t start = 0;
-        if (!hasExif && IsExifSegment(data.data(), data.size(), start)) {
-            TiffContent c = ReadTiffBlock(data.data() + start, data.size() - start);
+        if (!hasExif && IsExifSegment(peek, seg.dataSize, start)) {
+            tiffBlock.resize(seg.dataSize - start);
+            src.readAt(seg.dataOffset + start, tiffBlock.data(), tiffBlock.size());
+            TiffContent c = ReadTiffBlock(tiffBlock.data(), tiffBlock.size());
             order = c.order;
             sections = std::move(c.sections);
             thumbnail = std::move(c.thumbnail);
@@ -92,9 +96,13 @@ bool TCustomExifData::loadFromJpeg(ByteSource& src) {
             hasExif = true;
             segments.hasExif = true;
             segments.exifOffset = seg.offset;
+            segments.exifDataOffset = seg.dataOffset;
             segments.exifEnd = seg.end();
-        } else if (!hasXmpSegment && IsXmpSegment(data.data(), data.size(), start)) {
-            xmp.setSource(data.data() + start, data.size() - start);
+            if (exifOnly) return false;
+        } else if (!hasXmpSegment && IsXmpSegment(peek, seg.dataSize, start)) {
+            std::string text(seg.dataSize - start, '\0');
+            src.readAt(seg.dataOffset + start, text.data(), text.size());
+            xmp.setSource(std::move(text));
             hasXmpSegment = true;
             segments.hasXmp = true;
             segments.xmpOffset = seg.offset;
@@ -103,7 +111,7 @@ bool TCustomExifData::loadFromJpeg(ByteSource& src) {
         }
         return !(hasExif && hasXmpSegment);
     });
-    if (!hasXmpSegment) {
+    if (!hasXmpSegment && !exifOnly) {
         const TExifTag* x = sections[kGeneral].find(tag::kXmp);
         if (x && x->wellFormed && !x->data.empty()) {
             xmp.setSource(x->data.data(), x->data.size());
@@ -145,34 +153,53 @@ void TCustomExifData::setTag(Section s, uint16_t id, uint16_t type, uint32_t cou
     modified = true;
 }
 
-void TCustomExifData::updateXmp(const std::wstring& ns, const std::wstring& name, const std::wstring& value) {
-    if (!xmp.hasSource()) return;
-    xmp.ensureParsed(xml_);
-    if (xmp.updateIfExists(ns, name, value)) modified = true;
+void TCustomExifData::storeXmpInIfd0() {
+    if (!xmpFromIfd0 || !xmp.changed()) return;
+    const TExifTag* x = sections[kGeneral].find(tag::kXmp);
+    if (!x) return;
+    const std::string text = xmp.text();
+    std::vector<uint8_t> data(text.begin(), text.end());
+    if (data.size() < x->sourceSize) data.resize(x->sourceSize, ' ');
+    if (data != x->data) {
+        const auto count = static_cast<uint32_t>(data.size());  // read before the move below
+        setTag(kGeneral, tag::kXmp, x->type, count, std::move(data));
+    }
 }
 
-void TCustomExifData::setDate(DateTag which, TDateTime value) {
+void TCustomExifData::setDate(DateTag which, TDateTime value, TDateTime current) {
     const DateTagInfo& i = info(which);
     std::string text;
-    if (!FormatExifDateText(value, text)) ThrowPhotoError(PhotoErrorKind::InvalidTiffData);
-    std::vector<uint8_t> data(text.begin(), text.end());
-    data.push_back(0);
-    setTag(i.section, i.id, tiff::kAscii, 20, std::move(data));
-
-    if (const TExifTag* sub = sections[kDetails].find(i.subSec); sub && sub->wellFormed) {
-        // Keep the count where it can hold the three digits and a null.
-        const uint32_t count = sub->count < 4 ? 4 : sub->count;
-        const std::string ms = FormatSubSecText(value);
-        std::vector<uint8_t> subData(count, 0);
-        std::memcpy(subData.data(), ms.data(), 3);
-        setTag(kDetails, i.subSec, tiff::kAscii, count, std::move(subData));
+    if (!FormatExifDateText(value, text)) ThrowPhotoError(PhotoErrorKind::DateOutOfRange);
+    const TExifTag* date = sections[i.section].find(i.id);
+    if (!date) ThrowPhotoError(PhotoErrorKind::IllegalEditOfExifData);  // only valid tags are set
+    std::vector<uint8_t> data = date->data;
+    if (data.size() < 20) data.resize(20, 0);  // 19 characters without a terminator
+    std::copy(text.begin(), text.end(), data.begin());
+    if (data != date->data || date->type != tiff::kAscii) {
+        const auto count = static_cast<uint32_t>(data.size());  // read before the move below
+        setTag(i.section, i.id, tiff::kAscii, count, std::move(data));
     }
 
-    const std::wstring xmpText = FormatXmpDateText(value);
-    updateXmp(*i.xmpNs, i.xmpName, xmpText);
-    if (which == DateTag::DateTime) {
+    SystemTime now{}, was{};
+    DecodeDateTime(value, now);
+    DecodeDateTime(current, was);
+    if (const TExifTag* sub = sections[kDetails].find(i.subSec);
+        sub && sub->wellFormed && now.milliseconds != was.milliseconds) {
+        // Three digits and a terminator: a shorter tag becomes 4 bytes
+        // (still inside its entry), a longer one is padded with NULs.
+        size_t n = sub->data.size();
+        if (n < 4) n = 4;
+        const std::string ms = FormatSubSecText(value);
+        std::vector<uint8_t> subData(n, 0);
+        std::copy(ms.begin(), ms.begin() + 3, subData.begin());
+        setTag(kDetails, i.subSec, tiff::kAscii, static_cast<uint32_t>(n), std::move(subData));
+    }
+
+    if (xmp.hasSource()) {
+        bool changed = xmp.setDateIfExists(i.xmpNs, i.xmpName, value);
         // The tiff schema's lower-case twin (written by some tools).
-        updateXmp(xmpns::kTiff, L"datetime", xmpText);
+        if (which == DateTag::DateTime) changed = xmp.setDateIfExists(i.xmpNs, "datetime", value) || changed;
+        if (changed) modified = true;
     }
 }
 

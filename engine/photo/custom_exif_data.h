@@ -21,11 +21,13 @@ inline constexpr DateTag kDateTagsInReadOrder[] = {DateTag::Original, DateTag::D
 // Where the metadata segments of a JPEG stream lie.
 struct MetadataSegments {
     bool hasExif = false;
-    uint64_t exifOffset = 0, exifEnd = 0;  // marker through data
+    uint64_t exifOffset = 0, exifDataOffset = 0, exifEnd = 0;  // marker, data, end
     bool hasXmp = false;
     uint64_t xmpOffset = 0, xmpDataOffset = 0, xmpEnd = 0;
 };
 
+// Both look at no more than the first 39 bytes of `data`; `size` is the size
+// of the whole segment data.
 // True for APP1 data holding "Exif\0\0" + TIFF header, or a TIFF header;
 // `tiffStart` is where the TIFF header begins.
 bool IsExifSegment(const uint8_t* data, size_t size, size_t& tiffStart);
@@ -35,16 +37,18 @@ bool IsXmpSegment(const uint8_t* data, size_t size, size_t& textStart);
 
 class TCustomExifData {
 public:
-    explicit TCustomExifData(XmlReader* xml = nullptr) : xml_(xml) {}
     virtual ~TCustomExifData() = default;
 
     void clear();
 
     // False when the date tag is missing or does not hold a valid date.
     bool getDate(DateTag which, TDateTime& out) const;
-    // Sets the date text (count 20), its sub-second tag when present, and its
-    // XMP twin when present. Raises the store's errors.
-    void setDate(DateTag which, TDateTime value);
+    // Sets a valid date tag that now holds `current` (as getDate read it) to
+    // `value`: the 19 characters of its text (any padding after them stays;
+    // a text without terminator gets one), its sub-second tag when present
+    // and its milliseconds change, and its XMP twins when present. Raises the
+    // store's errors (DateOutOfRange for a value outside the years 1..9999).
+    void setDate(DateTag which, TDateTime value, TDateTime current);
 
     // True when no section holds a tag and there is no thumbnail.
     bool isEmpty() const;
@@ -61,20 +65,24 @@ public:
     std::array<TExifSection, kSectionCount> sections;
     std::vector<uint8_t> thumbnail;
     TXMPPacket xmp;
+    // The TIFF block of the Exif segment as it was read.
+    std::vector<uint8_t> tiffBlock;
     bool modified = false;
 
-protected:
     // Loads the first Exif and the first XMP segment of a JPEG stream
     // starting at position 0; false (nothing loaded) when it does not start
-    // with FF D8.
-    bool loadFromJpeg(ByteSource& src);
+    // with FF D8. With `exifOnly` the scan ends at the Exif segment.
+    bool loadFromJpeg(ByteSource& src, bool exifOnly = false);
+
+protected:
+    // Puts a changed XMP packet that came from IFD0 back into its tag,
+    // padded with spaces to the size it had when it is shorter.
+    void storeXmpInIfd0();
     // Replaces a tag's type, count and data, after asking checkEdit.
     void setTag(Section s, uint16_t id, uint16_t type, uint32_t count, std::vector<uint8_t> data);
     // Raises EIllegalEditOfExifData where the owner cannot take the change.
     virtual void checkEdit(const TExifTag* existing, uint32_t newSize) const;
-    void updateXmp(const std::wstring& ns, const std::wstring& name, const std::wstring& value);
 
-    XmlReader* xml_;
 };
 
 }  // namespace korv

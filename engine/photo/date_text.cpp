@@ -1,6 +1,5 @@
 #include "engine/photo/date_text.h"
 
-#include <cstdio>
 
 namespace korv {
 
@@ -17,6 +16,13 @@ bool digits(const std::string& s, size_t at, size_t n, int& out) {
 
 }  // namespace
 
+void PutDigits(std::string& s, size_t at, size_t width, int value) {
+    for (size_t i = width; i-- > 0;) {
+        s[at + i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+}
+
 bool FormatExifDateText(TDateTime value, std::string& out) {
     if (value == 0) {
         out.assign(19, ' ');
@@ -24,54 +30,52 @@ bool FormatExifDateText(TDateTime value, std::string& out) {
     }
     SystemTime st;
     if (!DecodeDateTime(value, st)) return false;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d:%02d:%02d %02d:%02d:%02d", st.year, st.month, st.day,
-                  st.hour, st.minute, st.second);
-    out = buf;
+    out = "0000:00:00 00:00:00";
+    PutDigits(out, 0, 4, st.year);
+    PutDigits(out, 5, 2, st.month);
+    PutDigits(out, 8, 2, st.day);
+    PutDigits(out, 11, 2, st.hour);
+    PutDigits(out, 14, 2, st.minute);
+    PutDigits(out, 17, 2, st.second);
     return true;
 }
 
 std::string FormatSubSecText(TDateTime value) {
     SystemTime st;
     if (!DecodeDateTime(value, st)) st.milliseconds = 0;
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%03d", st.milliseconds);
-    return buf;
-}
-
-std::wstring FormatXmpDateText(TDateTime value) {
-    SystemTime st;
-    if (value == 0 || !DecodeDateTime(value, st)) return {};
-    wchar_t buf[40];
-    std::swprintf(buf, sizeof buf / sizeof buf[0], L"%04d-%02d-%02dT%02d:%02d:%02d.%03d", st.year,
-                  st.month, st.day, st.hour, st.minute, st.second, st.milliseconds);
-    return buf;
+    std::string out = "000";
+    PutDigits(out, 0, 3, st.milliseconds);
+    return out;
 }
 
 bool ParseExifDate(const TExifTag* date, const TExifTag* subSec, TDateTime& out) {
     if (!date || !date->wellFormed || date->type != tiff::kAscii || date->count == 0 ||
-        date->data.empty())
+        date->data.size() < 19)
         return false;
-    std::string text(date->data.begin(), date->data.end());
-    if (static_cast<unsigned char>(text.back()) <= 0x20) text.pop_back();
-    if (text.size() != 19 || text[4] != ':' || text[7] != ':') return false;
+    // Nineteen characters, then nothing but terminators or padding: some
+    // writers store count 21 or more, padded with NULs or blanks.
+    for (size_t i = 19; i < date->data.size(); ++i)
+        if (date->data[i] > 0x20) return false;
+    const std::string text(date->data.begin(), date->data.begin() + 19);
+    if (text[4] != ':' || text[7] != ':') return false;
     int y, mo, d, h, mi, s;
     if (!digits(text, 0, 4, y) || !digits(text, 5, 2, mo) || !digits(text, 8, 2, d) ||
         !digits(text, 11, 2, h) || !digits(text, 14, 2, mi) || !digits(text, 17, 2, s))
         return false;
     TDateTime v;
     if (!TryEncodeDateTime(y, mo, d, h, mi, s, 0, v)) return false;
-    if (subSec && subSec->wellFormed && subSec->type == tiff::kAscii && subSec->count > 1 &&
-        !subSec->data.empty()) {
-        size_t n = subSec->count - 1;
-        if (n > 3) n = 3;
-        if (n > subSec->data.size()) n = subSec->data.size();
-        std::string ms(subSec->data.begin(), subSec->data.begin() + static_cast<long>(n));
-        ms = ms.substr(0, ms.find('\0'));  // a text padded with nulls ends at the first
-        ms.resize(3, '0');
-        int msValue;
-        if (digits(ms, 0, 3, msValue) && !TryEncodeDateTime(y, mo, d, h, mi, s, msValue, v))
-            return false;
+    if (subSec && subSec->wellFormed && subSec->type == tiff::kAscii && !subSec->data.empty()) {
+        // All `count` bytes, up to a NUL, without trailing blanks: a count of
+        // 3 without a terminator holds three digits.
+        std::string ms(subSec->data.begin(), subSec->data.end());
+        ms = ms.substr(0, ms.find('\0'));
+        while (!ms.empty() && ms.back() == ' ') ms.pop_back();
+        if (!ms.empty()) {
+            ms.resize(3, '0');
+            int msValue;
+            if (digits(ms, 0, 3, msValue) && !TryEncodeDateTime(y, mo, d, h, mi, s, msValue, v))
+                return false;
+        }
     }
     out = v;
     return true;

@@ -14,8 +14,10 @@ namespace korv {
 bool FormatExifDateText(TDateTime value, std::string& out);
 // The milliseconds of the value as three digits ("005").
 std::string FormatSubSecText(TDateTime value);
-// "YYYY-MM-DDTHH:MM:SS.mmm" without a time zone; empty for the value 0.
-std::wstring FormatXmpDateText(TDateTime value);
+
+// Writes `value` as `width` decimal digits with leading zeros at `at`
+// (cheaper than formatted printing, which a run does per date tag).
+void PutDigits(std::string& s, size_t at, size_t width, int value);
 
 // Reads a date tag with its optional sub-second tag. False for a tag that is
 // missing, not ASCII, empty or not a valid date.

@@ -71,10 +71,13 @@ std::vector<uint8_t> cutAfterEndOfImage(const std::vector<uint8_t>& thumb) {
     return thumb;
 }
 
+// TIFF wants values at word boundaries: each is padded to an even length.
+size_t align2(size_t v) { return v + (v & 1); }
+
 size_t dataAreaSize(const TExifSection& s, const TExifTag* skip) {
     size_t n = 0;
     for (const auto& t : s.tags)
-        if (&t != skip && t.data.size() > 4) n += t.data.size();
+        if (&t != skip && t.data.size() > 4) n += align2(t.data.size());
     return n;
 }
 
@@ -94,31 +97,78 @@ bool TExifData::LoadFromBytes(const uint8_t* data, size_t size) {
     return loadFromJpeg(src);
 }
 
-void TExifData::alignPixelDimensions(uint32_t width, uint32_t height) {
-    const struct {
+// The rewrite builds the block anew from what the model knows; anything it
+// does not know would be lost or left pointing at the wrong bytes. So it
+// refuses unless every byte of the old block belongs to a known structure
+// (or is zero), every pointer leads to a directory it read whole, and no two
+// directories share bytes.
+void TExifData::checkRewriteKeepsEverything() const {
+    if (!hasExif) return;
+    auto refuse = [] { ThrowPhotoError(PhotoErrorKind::CannotKeep); };
+    const TExifSection& ifd0 = sections[kGeneral];
+    const TExifSection& ifd1 = sections[kThumbnail];
+
+    struct Place {
+        Section section;
         uint16_t id;
-        uint32_t value;
-        const wchar_t* xmpName;
-    } dims[] = {{tag::kPixelXDimension, width, L"PixelXDimension"},
-                {tag::kPixelYDimension, height, L"PixelYDimension"}};
-    for (const auto& d : dims) {
-        const TExifTag* t = sections[kDetails].find(d.id);
-        const bool asShort = t && t->type == tiff::kShort && t->count == 1 && d.value <= 0xFFFF;
-        uint32_t current;
-        if (t && TagNumber(*t, order, current) && current == d.value &&
-            (asShort || t->type == tiff::kLong))
-            continue;
-        if (asShort) {
-            std::vector<uint8_t> v(2);
-            PutU16(v.data(), static_cast<uint16_t>(d.value), order);
-            setTag(kDetails, d.id, tiff::kShort, 1, std::move(v));
-        } else {
-            std::vector<uint8_t> v(4);
-            PutU32(v.data(), d.value, order);
-            setTag(kDetails, d.id, tiff::kLong, 1, std::move(v));
+        Section target;
+    };
+    static const Place kPointers[] = {{kGeneral, tag::kExifPointer, kDetails},
+                                      {kGeneral, tag::kGpsPointer, kGps},
+                                      {kDetails, tag::kInteropPointer, kInterop}};
+    for (const auto& p : kPointers)
+        if (sections[p.section].find(p.id) && !sections[p.target].loaded) refuse();
+    if (ifd0.nextOffset != 0 && !ifd1.loaded) refuse();
+    if (ifd1.loaded && (ifd1.nextOffset != 0 || thumbnail.empty() || ifd1.find(tag::kStripOffsets) ||
+                        ifd1.find(tag::kStripByteCounts)))
+        refuse();
+
+    for (int s = 0; s < kSectionCount; ++s) {
+        const TExifSection& sec = sections[s];
+        if (!sec.loaded) continue;
+        if (sec.damaged) refuse();
+        for (const auto& t : sec.tags) {
+            const bool pointerHere = (s == kGeneral && (t.id == tag::kExifPointer || t.id == tag::kGpsPointer)) ||
+                                     (s == kDetails && t.id == tag::kInteropPointer) ||
+                                     (s == kThumbnail && (t.id == tag::kThumbnailOffset || t.id == tag::kThumbnailLength));
+            const bool knownPointerId = t.id == tag::kExifPointer || t.id == tag::kGpsPointer ||
+                                        t.id == tag::kInteropPointer || t.id == tag::kThumbnailOffset ||
+                                        t.id == tag::kThumbnailLength || t.id == tag::kStripOffsets ||
+                                        t.id == tag::kSubIfds;
+            if (t.type == tiff::kIfd || (knownPointerId && !pointerHere)) refuse();
         }
-        updateXmp(xmpns::kExif, d.xmpName, std::to_wstring(d.value));
     }
+
+    // Which bytes of the old block the model accounts for.
+    const size_t size = tiffBlock.size();
+    std::vector<uint8_t> known(size, 0);
+    auto mark = [&](uint64_t from, uint64_t to) {
+        if (to > size) to = size;
+        for (uint64_t i = from; i < to; ++i) known[static_cast<size_t>(i)] = 1;
+    };
+    auto overlapsKnown = [&](uint64_t from, uint64_t to) {
+        if (to > size) to = size;
+        for (uint64_t i = from; i < to; ++i)
+            if (known[static_cast<size_t>(i)]) return true;
+        return false;
+    };
+    mark(0, 8);
+    for (const auto& sec : sections) {
+        if (!sec.loaded) continue;
+        const uint64_t from = sec.firstEntryOffset - 2, to = sec.firstEntryOffset + 12ull * sec.sourceEntryCount + 4;
+        if (overlapsKnown(from, to)) refuse();  // a directory inside another
+        mark(from, to);
+    }
+    for (const auto& sec : sections)
+        for (const auto& t : sec.tags)
+            if (t.fromSource && t.sourceSize > 4) mark(t.sourceOffset, uint64_t{t.sourceOffset} + t.sourceSize);
+    if (!thumbnail.empty()) {
+        uint32_t at = 0;
+        if (const TExifTag* o = ifd1.find(tag::kThumbnailOffset); o && TagNumber(*o, order, at))
+            mark(at, uint64_t{at} + thumbnail.size());
+    }
+    for (size_t i = 0; i < size; ++i)
+        if (!known[i] && tiffBlock[i] != 0) refuse();
 }
 
 std::vector<uint8_t> TExifData::SaveToStream(ThumbnailScaler* scaler) const {
@@ -194,16 +244,17 @@ std::vector<uint8_t> TExifData::SaveToStream(ThumbnailScaler* scaler) const {
     const TExifTag* kept = keepMakerNote ? makerNote : nullptr;
 
     size_t start[kSectionCount] = {}, size[kSectionCount] = {};
-    size_t pos = 8;
+    size_t pos = 8, end = 8;
     for (int i = 0; i < kSectionCount; ++i) {
         if (!written[i]) continue;
         size[i] = dirSize(i) + dataAreaSize(s[i], i == kDetails ? kept : nullptr) +
                   (i == kThumbnail ? thumb.size() : 0);
         size_t at = pos;
         if (kept && at < static_cast<size_t>(mnOffset) + mnSize && mnOffset < at + size[i])
-            at = static_cast<size_t>(mnOffset) + mnSize;
+            at = align2(static_cast<size_t>(mnOffset) + mnSize);
         start[i] = at;
-        pos = at + size[i];
+        end = at + size[i];
+        pos = align2(end);
         if (pos > jpeg::kMaxSegmentData) ThrowPhotoError(PhotoErrorKind::SegmentTooLarge);
     }
     if (writeDetails) PutU32(s[kGeneral].find(tag::kExifPointer)->data.data(), static_cast<uint32_t>(start[kDetails]), o);
@@ -214,7 +265,7 @@ std::vector<uint8_t> TExifData::SaveToStream(ThumbnailScaler* scaler) const {
         PutU32(s[kThumbnail].find(tag::kThumbnailOffset)->data.data(),
                static_cast<uint32_t>(start[kThumbnail] + size[kThumbnail] - thumb.size()), o);
 
-    size_t total = pos;
+    size_t total = end;
     if (kept) total = std::max(total, static_cast<size_t>(mnOffset) + mnSize);
     std::vector<uint8_t> out(total, 0);
     out[0] = out[1] = o == ByteOrder::Little ? 'I' : 'M';
@@ -237,7 +288,7 @@ std::vector<uint8_t> TExifData::SaveToStream(ThumbnailScaler* scaler) const {
             } else {
                 PutU32(&out[at + 8], static_cast<uint32_t>(data), o);
                 std::copy(t.data.begin(), t.data.end(), out.begin() + static_cast<long>(data));
-                data += t.data.size();
+                data += align2(t.data.size());
             }
             at += 12;
         }
@@ -256,8 +307,7 @@ std::vector<OutputPiece> TExifData::BuildRewrite(ByteSource& src, ThumbnailScale
     };
     std::vector<Range> cut;
     std::vector<uint8_t> head = {0xFF, jpeg::kSOI};
-    bool exifSeen = false, xmpSeen = false, frameSeen = false;
-    uint32_t width = 0, height = 0;
+    bool exifSeen = false, xmpSeen = false;
     std::vector<uint8_t> data;
     ScanJpegSegments(src, 0, [&](const JpegSegment& seg) {
         if (seg.marker == jpeg::kAPP0) {
@@ -274,17 +324,11 @@ std::vector<OutputPiece> TExifData::BuildRewrite(ByteSource& src, ThumbnailScale
                 xmpSeen = true;
                 cut.push_back({seg.offset, seg.end()});
             }
-        } else if (!frameSeen && jpeg::IsStartOfFrame(seg.marker) && seg.dataSize > 5) {
-            uint8_t f[5];
-            src.readAt(seg.dataOffset, f, 5);
-            height = (static_cast<uint32_t>(f[1]) << 8) | f[2];
-            width = (static_cast<uint32_t>(f[3]) << 8) | f[4];
-            frameSeen = true;
         }
         return true;
     });
-    if (frameSeen && (findTag(kDetails, tag::kPixelXDimension) || findTag(kDetails, tag::kPixelYDimension)))
-        alignPixelDimensions(width, height);
+    checkRewriteKeepsEverything();
+    storeXmpInIfd0();
 
     auto appendSegment = [&head](const std::vector<uint8_t>& prefix, const uint8_t* body, size_t n) {
         const size_t len = prefix.size() + n;
@@ -300,7 +344,7 @@ std::vector<OutputPiece> TExifData::BuildRewrite(ByteSource& src, ThumbnailScale
         const std::vector<uint8_t> block = SaveToStream(scaler);
         appendSegment({'E', 'x', 'i', 'f', 0, 0}, block.data(), block.size());
     }
-    if (!xmp.empty()) {
+    if (hasXmpSegment && !xmp.empty()) {
         const std::string text = xmp.text();
         appendSegment(std::vector<uint8_t>(kXmpSegmentId, kXmpSegmentId + kXmpSegmentIdSize),
                       reinterpret_cast<const uint8_t*>(text.data()), text.size());

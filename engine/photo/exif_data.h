@@ -16,7 +16,6 @@ inline constexpr size_t kMaxThumbnailBytes = 61440;
 
 class TExifData : public TCustomExifData {
 public:
-    explicit TExifData(XmlReader* xml = nullptr) : TCustomExifData(xml) {}
 
     // Loads the metadata of a JPEG file. False (nothing loaded) for content
     // that is not JPEG; raises the store's errors for a damaged file.
@@ -28,14 +27,15 @@ public:
     void SaveToGraphic(FileSystem& fs, const std::wstring& path, ThumbnailScaler* scaler);
 
     // The JPEG rewrite of `source` (a whole file) as pieces of a new file.
-    // Brings the pixel dimension tags in line with the frame first.
+    // "The rewrite cannot keep the metadata" (CannotKeep) when the new block
+    // would lose or displace something of the old one.
     std::vector<struct OutputPiece> BuildRewrite(ByteSource& source, ThumbnailScaler* scaler);
 
     // The new TIFF block ("II"/"MM" header first).
     std::vector<uint8_t> SaveToStream(ThumbnailScaler* scaler) const;
 
 private:
-    void alignPixelDimensions(uint32_t width, uint32_t height);
+    void checkRewriteKeepsEverything() const;
 };
 
 }  // namespace korv

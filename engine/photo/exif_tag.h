@@ -25,6 +25,9 @@ inline uint32_t ElementSize(uint16_t type) {
 namespace tag {
 inline constexpr uint16_t kCompression = 0x0103;
 inline constexpr uint16_t kDateTime = 0x0132;
+inline constexpr uint16_t kStripOffsets = 0x0111;
+inline constexpr uint16_t kStripByteCounts = 0x0117;
+inline constexpr uint16_t kSubIfds = 0x014A;
 inline constexpr uint16_t kThumbnailOffset = 0x0201;
 inline constexpr uint16_t kThumbnailLength = 0x0202;
 inline constexpr uint16_t kXmp = 0x02BC;
@@ -54,6 +57,7 @@ struct TExifTag {
     uint32_t sourceOffset = 0;     // data position (or value field) relative to the TIFF header
     uint32_t sourceSize = 0;       // data size when loaded
     uint32_t entryOffset = 0;      // position of the 12-byte entry, relative to the TIFF header
+    std::array<uint8_t, 12> sourceEntry{};  // the entry as it was read
     bool fromSource = false;       // loaded from the file (the offsets above are meaningful)
     bool wellFormed = true;
     bool modified = false;
@@ -63,6 +67,8 @@ struct TExifSection {
     std::vector<TExifTag> tags;     // ascending ID
     uint32_t firstEntryOffset = 0;  // relative to the TIFF header
     uint32_t sourceEntryCount = 0;  // entries read from the file
+    uint32_t nextOffset = 0;        // the directory's next-directory offset
+    bool damaged = false;           // read with errors, or with entries dropped
     bool loaded = false;
     bool modified = false;
 

@@ -24,6 +24,13 @@ void ScanJpegSegments(ByteSource& src, uint64_t start,
             if (!visit(seg) || m == jpeg::kEOI) return;
             continue;
         }
+        if (m == jpeg::kSOS) {
+            // The metadata ends here; the scan header belongs to the image
+            // data, which a scan never reads.
+            seg.dataOffset = pos;
+            visit(seg);
+            return;
+        }
         uint8_t len[2];
         src.readAt(pos, len, 2);
         const uint32_t length = (static_cast<uint32_t>(len[0]) << 8) | len[1];

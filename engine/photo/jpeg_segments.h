@@ -28,7 +28,8 @@ struct JpegSegment {
 };
 
 // Checks FF D8 at `start` ("JPEG header is not valid" otherwise), then calls
-// `visit` for every segment until the end-of-image marker, the first byte
+// `visit` for every segment until the start-of-scan marker (reported with
+// no data, its length not read), the end-of-image marker, the first byte
 // that is not FF, the end of the data, or `visit` returning false. A length
 // field that cannot be read, or segment data running past the end, is
 // "Stream read error".

@@ -6,15 +6,46 @@
 #include "engine/photo/date_text.h"
 #include "engine/photo/exif_data.h"
 #include "engine/photo/exif_patcher.h"
+#include "engine/photo/photo_error.h"
 
 namespace korv {
 
 namespace {
 
-void setValidDates(TCustomExifData& data, TDateTime value) {
+void setValidDates(TCustomExifData& data, const PhotoDateMapping& newValueOf) {
     for (DateTag t : kDateTagsInReadOrder) {
         TDateTime current;
-        if (data.getDate(t, current)) data.setDate(t, value);
+        if (!data.getDate(t, current)) continue;
+        const std::optional<TDateTime> value = newValueOf(current);
+        if (!value) ThrowPhotoError(PhotoErrorKind::DateOutOfRange);
+        data.setDate(t, *value, current);
+    }
+}
+
+PhotoWriteResult failed(PhotoFailure f, uint32_t code = 0) { return PhotoWriteResult{f, code}; }
+
+// Why the photo could not be opened for writing. The open itself refuses a
+// read-only file or a folder (access denied); only then are the attributes
+// asked for, to tell which.
+PhotoWriteResult openFailure(FileSystem& fs, const std::wstring& path, ErrorCode e) {
+    if (e == err::kSharingViolation || e == err::kLockViolation) return failed(PhotoFailure::Locked, e);
+    uint32_t attributes = 0;
+    if (e == err::kAccessDenied && fs.getAttributes(path, attributes) == err::kSuccess) {
+        if (attributes & attr::kDirectory) return failed(PhotoFailure::NotAPhoto, e);
+        if (attributes & attr::kReadOnly) return failed(PhotoFailure::ReadOnly, e);
+    }
+    return failed(PhotoFailure::FileSystem, e);
+}
+
+PhotoWriteResult failureOf(const EPhotoError& e) {
+    switch (e.kind()) {
+        case PhotoErrorKind::UnsupportedGraphicFormat: return failed(PhotoFailure::NotAPhoto);
+        case PhotoErrorKind::SegmentTooLarge:
+        case PhotoErrorKind::ThumbnailTooLarge: return failed(PhotoFailure::SegmentTooLarge);
+        case PhotoErrorKind::CannotKeep: return failed(PhotoFailure::CannotKeep);
+        case PhotoErrorKind::DateOutOfRange: return failed(PhotoFailure::OutOfRange);
+        case PhotoErrorKind::FileSystem: return failed(PhotoFailure::FileSystem, e.systemError());
+        default: return failed(PhotoFailure::Malformed);
     }
 }
 
@@ -23,8 +54,12 @@ void setValidDates(TCustomExifData& data, TDateTime value) {
 PhotoDateResult ReadPhotoDate(FileSystem& fs, const std::wstring& path) {
     PhotoDateResult r;
     try {
+        ErrorCode e = err::kSuccess;
+        auto file = fs.openFile(path, FileAccess::Read, share::kRead, Disposition::OpenExisting, e);
+        if (!file) return r;
+        FileSource src(*file);
         TExifData data;
-        if (!data.LoadFromGraphic(fs, path)) return r;
+        if (!data.loadFromJpeg(src, /*exifOnly=*/true)) return r;
         for (DateTag t : kDateTagsInReadOrder) {
             TDateTime v;
             if (!data.getDate(t, v)) continue;
@@ -41,34 +76,56 @@ PhotoDateResult ReadPhotoDate(FileSystem& fs, const std::wstring& path) {
     return r;
 }
 
-bool WritePhotoDate(FileSystem& fs, const std::wstring& path, TDateTime value, const PhotoServices& services) {
+PhotoWriteResult WritePhotoDate(FileSystem& fs, const std::wstring& path, const PhotoDateMapping& newValueOf,
+                                const PhotoServices& services) {
     try {
-        std::string probe;
-        if (!FormatExifDateText(value, probe)) return false;
-        uint32_t attributes = 0;
-        if (fs.getAttributes(path, attributes) != err::kSuccess) return false;
-        // Checked here rather than left to the open: some systems let a
-        // privileged process write read-only files.
-        if (attributes & (attr::kReadOnly | attr::kDirectory)) return false;
+        // One handle for reading, checking and patching; nothing else is
+        // asked of the file system on the way.
+        ErrorCode e = err::kSuccess;
+        auto file = fs.openFile(path, FileAccess::ReadWrite, share::kRead, Disposition::OpenExisting, e);
+        if (!file) return openFailure(fs, path, e);
 
-        try {
-            TExifDataPatcher patcher(services.xml);
-            patcher.OpenFile(fs, path);
-            setValidDates(patcher, value);
-            patcher.CloseFile(true);
-            return true;
-        } catch (const std::exception&) {
-            // Fall through to the rewrite.
+        PhotoWritePlan plan;
+        {
+            FileSource src(*file);
+            TExifDataPatcher patcher;
+            try {
+                patcher.Load(src, path);
+            } catch (const EPhotoError& error) {
+                if (error.kind() == PhotoErrorKind::InvalidJPEGHeader) return failed(PhotoFailure::NotAPhoto);
+                throw;
+            }
+            setValidDates(patcher, newValueOf);
+            if (!patcher.modified) return {};
+            plan = patcher.MakePlan();
+            // Each write is a system call: the Exif dates of a photo mostly
+            // lie within a few hundred bytes of each other.
+            if (plan.inPlace()) TExifDataPatcher::JoinPatches(plan.patches, src.head(), 512);
+        }
+        if (!plan.exifTooLarge) {
+            TExifDataPatcher::Apply(fs, path, file, plan);
+            return {};
         }
 
-        TExifData data(services.xml);
-        if (!data.LoadFromGraphic(fs, path)) return false;
-        setValidDates(data, value);
-        data.SaveToGraphic(fs, path, services.thumbnails);
-        return true;
+        // The grown Exif segment would pass 64 KB: only a new block, without
+        // padding, can take the change, and only if it keeps everything.
+        FileSource src(*file);
+        TExifData data;
+        data.loadFromJpeg(src);
+        setValidDates(data, newValueOf);
+        const std::vector<OutputPiece> pieces = data.BuildRewrite(src, services.thumbnails);
+        WriteBesideAndReplace(fs, path, file, pieces);
+        return {};
+    } catch (const EPhotoError& e) {
+        return failureOf(e);
     } catch (const std::exception&) {
-        return false;
+        return failed(PhotoFailure::Malformed);
     }
+}
+
+PhotoWriteResult WritePhotoDate(FileSystem& fs, const std::wstring& path, TDateTime value,
+                                const PhotoServices& services) {
+    return WritePhotoDate(fs, path, SetEveryPhotoDateTo(value), services);
 }
 
 }  // namespace korv

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "core/datetime.h"
+#include "engine/photo_date_writer.h"
 #include "sys/file_system.h"
 #include "sys/thumbnail_scaler.h"
-#include "sys/xml_reader.h"
 
 namespace korv {
 
@@ -21,23 +21,28 @@ struct PhotoDateResult {
     TDateTime value = 0;
 };
 
-// What writing needs besides the file system: an XML reader for XMP packets
-// and a scaler for thumbnails too large to keep.
+// What writing needs besides the file system: a scaler for thumbnails too
+// large to keep, should the rewrite be needed. (XMP packets are edited as
+// text; no XML reader is needed.)
 struct PhotoServices {
-    XmlReader* xml = nullptr;
     ThumbnailScaler* thumbnails = nullptr;
 };
 
-// Reads the photo date of a JPEG file. Never fails: any error (missing,
-// locked, truncated, malformed, not a JPEG) gives hasDate = false.
+// Reads the photo date of a JPEG file, reading the file only up to its Exif
+// segment. Never fails: any error (missing, locked, truncated, malformed, not
+// a JPEG) gives hasDate = false.
 PhotoDateResult ReadPhotoDate(FileSystem& fs, const std::wstring& path);
 
-// Sets every valid date tag of the photo (with its sub-second tag and XMP
-// twin) to `value`, in place when the file's layout allows, otherwise by
-// rewriting the file through a new file that replaces it. True when the file
-// was processed (also when it held no date tag and nothing changed); false
-// when it could not be, in which case the file is unchanged: read-only,
-// locked, not a JPEG, damaged, or a metadata segment that would outgrow 64 KB.
-bool WritePhotoDate(FileSystem& fs, const std::wstring& path, TDateTime value, const PhotoServices& services);
+// Gives every valid date tag of the photo (with its sub-second tag and XMP
+// twins) the value `newValueOf` maps its own value to. The photo is opened
+// once; what changes is patched in place where it fits, otherwise the file
+// is rebuilt beside the old one with the new values appended to the metadata
+// and replaces it in one step. A photo without date tags is processed
+// unchanged. On failure the file is as it was, and the result says why.
+PhotoWriteResult WritePhotoDate(FileSystem& fs, const std::wstring& path, const PhotoDateMapping& newValueOf,
+                                const PhotoServices& services);
+// Every valid date tag gets `value`.
+PhotoWriteResult WritePhotoDate(FileSystem& fs, const std::wstring& path, TDateTime value,
+                                const PhotoServices& services);
 
 }  // namespace korv

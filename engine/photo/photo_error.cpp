@@ -19,6 +19,8 @@ void ThrowPhotoError(PhotoErrorKind kind) {
         case PhotoErrorKind::SegmentTooLarge: text = "Metadata segment too large"; break;
         case PhotoErrorKind::ThumbnailTooLarge: text = "Thumbnail too large"; break;
         case PhotoErrorKind::FileSystem: text = "File system error"; break;
+        case PhotoErrorKind::CannotKeep: text = "The rewrite cannot keep the metadata"; break;
+        case PhotoErrorKind::DateOutOfRange: text = "Date outside the years 1 to 9999"; break;
     }
     throw EPhotoError(kind, text);
 }
@@ -29,7 +31,7 @@ void ThrowNotAJpegFile(const std::wstring& path) {
 }
 
 void ThrowFileSystemError(unsigned code) {
-    throw EPhotoError(PhotoErrorKind::FileSystem, "File system error " + std::to_string(code));
+    throw EPhotoError(PhotoErrorKind::FileSystem, "File system error " + std::to_string(code), code);
 }
 
 }  // namespace korv

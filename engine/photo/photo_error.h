@@ -17,16 +17,20 @@ enum class PhotoErrorKind {
     SegmentTooLarge,
     ThumbnailTooLarge,
     FileSystem,
+    CannotKeep,  // the rewrite would lose or move something it does not know
+    DateOutOfRange,
 };
 
 class EPhotoError : public std::runtime_error {
 public:
-    EPhotoError(PhotoErrorKind kind, const std::string& text)
-        : std::runtime_error(text), kind_(kind) {}
+    EPhotoError(PhotoErrorKind kind, const std::string& text, unsigned systemError = 0)
+        : std::runtime_error(text), kind_(kind), systemError_(systemError) {}
     PhotoErrorKind kind() const { return kind_; }
+    unsigned systemError() const { return systemError_; }
 
 private:
     PhotoErrorKind kind_;
+    unsigned systemError_;
 };
 
 // Raises the error with its standard text.

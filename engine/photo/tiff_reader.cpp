@@ -8,8 +8,9 @@ namespace korv {
 
 namespace {
 
-TExifTag notWellFormed(uint16_t id, uint32_t entryPos) {
+TExifTag notWellFormed(uint16_t id, uint32_t entryPos, const uint8_t* e) {
     TExifTag t;
+    std::copy(e, e + 12, t.sourceEntry.begin());
     t.id = id;
     t.type = tiff::kUndefined;
     t.count = 0;
@@ -55,7 +56,7 @@ TiffDirectory ReadTiffDirectory(const uint8_t* data, size_t size, uint32_t offse
         if (elem == 0 || bytes > 0xFFFFFFFFu) {
             dir.badEntries = true;
             if (++badInARow == 2) break;  // the rest of the directory is noise
-            dir.tags.push_back(notWellFormed(id, entryPos));
+            dir.tags.push_back(notWellFormed(id, entryPos, e));
             continue;
         }
         badInARow = 0;
@@ -64,6 +65,7 @@ TiffDirectory ReadTiffDirectory(const uint8_t* data, size_t size, uint32_t offse
         t.type = type;
         t.count = n;
         t.entryOffset = entryPos;
+        std::copy(e, e + 12, t.sourceEntry.begin());
         t.fromSource = true;
         t.sourceSize = static_cast<uint32_t>(bytes);
         if (bytes <= 4) {
@@ -73,7 +75,7 @@ TiffDirectory ReadTiffDirectory(const uint8_t* data, size_t size, uint32_t offse
             const uint32_t at = GetU32(e + 8, order);
             if (at < 8 || at > size || size - at < bytes) {
                 dir.badEntries = true;
-                dir.tags.push_back(notWellFormed(id, entryPos));
+                dir.tags.push_back(notWellFormed(id, entryPos, e));
                 continue;
             }
             t.sourceOffset = at;
@@ -90,6 +92,8 @@ namespace {
 
 void fillSection(TExifSection& s, TiffDirectory&& dir) {
     s.sourceEntryCount = static_cast<uint32_t>(dir.tags.size());
+    s.nextOffset = dir.nextOffset;
+    s.damaged = dir.hadErrors();
     s.tags = std::move(dir.tags);
     // Keep the first of duplicated IDs: a lookup by ID must be unambiguous.
     std::stable_sort(s.tags.begin(), s.tags.end(),
@@ -97,6 +101,7 @@ void fillSection(TExifSection& s, TiffDirectory&& dir) {
     s.tags.erase(std::unique(s.tags.begin(), s.tags.end(),
                              [](const TExifTag& a, const TExifTag& b) { return a.id == b.id; }),
                  s.tags.end());
+    if (s.tags.size() != s.sourceEntryCount) s.damaged = true;
     s.firstEntryOffset = dir.firstEntryOffset;
     s.loaded = true;
 }

@@ -1,5 +1,7 @@
 #include "engine/photo/xmp_packet.h"
 
+#include <algorithm>
+
 #include "engine/photo/byte_order.h"
 #include "engine/photo/photo_error.h"
 
@@ -85,99 +87,17 @@ TXMPProperty parseProperty(const XmlElement& e) {
     return p;
 }
 
-std::wstring escape(const std::wstring& s) {
-    std::wstring out;
-    out.reserve(s.size());
-    for (wchar_t c : s) {
-        switch (c) {
-            case L'&': out += L"&amp;"; break;
-            case L'<': out += L"&lt;"; break;
-            case L'>': out += L"&gt;"; break;
-            case L'"': out += L"&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
-struct Writer {
-    std::wstring out;
-    void line(int depth, const std::wstring& text) {
-        out.append(static_cast<size_t>(depth), L'\t');
-        out += text;
-        out += L'\n';
-    }
-};
-
-std::wstring qname(const TXMPProperty& p) { return p.prefix + L":" + p.name; }
-
-void writeFields(Writer& w, int depth, const std::vector<TXMPProperty>& fields,
-                 const std::wstring& outerNs);
-
-void writeValue(Writer& w, int depth, const std::wstring& open, const std::wstring& close,
-                const TXMPProperty& p) {
-    switch (p.kind) {
-        case TXMPProperty::Simple:
-            w.line(depth, open + escape(p.value) + close);
-            return;
-        case TXMPProperty::Struct:
-            w.line(depth, open);
-            writeFields(w, depth + 1, p.children, L"");
-            w.line(depth, close);
-            return;
-        default: {
-            const wchar_t* kind = p.kind == TXMPProperty::Alt ? L"Alt" : p.kind == TXMPProperty::Bag ? L"Bag" : L"Seq";
-            w.line(depth, open);
-            w.line(depth + 1, std::wstring(L"<rdf:") + kind + L">");
-            for (const auto& item : p.children) {
-                std::wstring li = L"<rdf:li";
-                if (p.kind == TXMPProperty::Alt || !item.lang.empty())
-                    li += L" xml:lang=\"" + escape(item.lang.empty() ? L"x-default" : item.lang) + L"\"";
-                writeValue(w, depth + 2, li + L">", L"</rdf:li>", item);
-            }
-            w.line(depth + 1, std::wstring(L"</rdf:") + kind + L">");
-            w.line(depth, close);
-            return;
-        }
-    }
-}
-
-// A nested rdf:Description declaring the namespaces of its fields.
-void writeFields(Writer& w, int depth, const std::vector<TXMPProperty>& fields, const std::wstring&) {
-    std::wstring open = L"<rdf:Description";
-    std::vector<std::wstring> declared;
-    for (const auto& f : fields) {
-        bool seen = false;
-        for (const auto& d : declared) seen = seen || d == f.prefix;
-        if (seen) continue;
-        declared.push_back(f.prefix);
-        open += L" xmlns:" + f.prefix + L"=\"" + escape(f.namespaceUri) + L"\"";
-    }
-    w.line(depth, open + L">");
-    for (const auto& f : fields) writeValue(w, depth + 1, L"<" + qname(f) + L">", L"</" + qname(f) + L">", f);
-    w.line(depth, L"</rdf:Description>");
-}
-
-// Names the writer may use as prefixes: an empty, reserved or clashing
-// prefix gets a generated one.
-void assignPrefixes(std::vector<TXMPProperty>& props, const std::wstring& ns, const std::wstring& prefix,
-                    int& counter) {
-    for (auto& p : props) {
-        if (p.namespaceUri == ns) {
-            p.prefix = prefix;
-        } else if (p.prefix.empty() || p.prefix == L"rdf" || p.prefix == L"x" || p.prefix == L"xml" ||
-                   p.prefix.rfind(L"xml", 0) == 0) {
-            p.prefix = L"ns" + std::to_wstring(++counter);
-        }
-        assignPrefixes(p.children, ns, prefix, counter);
-    }
-}
-
 }  // namespace
 
 void TXMPPacket::setSource(const uint8_t* data, size_t size) {
     clear();
     source_.assign(reinterpret_cast<const char*>(data), size);
+    hasSource_ = true;
+}
+
+void TXMPPacket::setSource(std::string text) {
+    clear();
+    source_ = std::move(text);
     hasSource_ = true;
 }
 
@@ -196,14 +116,8 @@ void TXMPPacket::ensureParsed(XmlReader* reader) {
     const XmlElement* rdf = findRdf(root);
     if (!rdf) ThrowPhotoError(PhotoErrorKind::InvalidXMPPacket);
     std::vector<TXMPSchema> schemas;
-    std::wstring about;
-    bool aboutSeen = false;
     for (const auto& d : rdf->children) {
         if (!isRdf(*d, L"Description")) continue;
-        if (const XmlAttribute* a = d->findAttribute(xmpns::kRdf, L"about"); a && !aboutSeen) {
-            about = a->value;
-            aboutSeen = true;
-        }
         std::vector<TXMPProperty> props;
         parseFields(*d, props);
         for (auto& p : props) {
@@ -217,14 +131,7 @@ void TXMPPacket::ensureParsed(XmlReader* reader) {
             schema->properties.push_back(std::move(p));
         }
     }
-    int counter = 0;
-    for (auto& s : schemas) {
-        if (s.prefix.empty() || s.prefix == L"rdf" || s.prefix == L"x" || s.prefix.rfind(L"xml", 0) == 0)
-            s.prefix = L"ns" + std::to_wstring(++counter);
-        assignPrefixes(s.properties, s.namespaceUri, s.prefix, counter);
-    }
     schemas_ = std::move(schemas);
-    about_ = std::move(about);
     parsed_ = true;
 }
 
@@ -237,58 +144,33 @@ const TXMPProperty* TXMPPacket::find(const std::wstring& ns, const std::wstring&
     return nullptr;
 }
 
-bool TXMPPacket::updateIfExists(const std::wstring& ns, const std::wstring& name, const std::wstring& value) {
-    for (auto& s : schemas_) {
-        if (s.namespaceUri != ns) continue;
-        for (auto& p : s.properties) {
-            if (p.name != name) continue;
-            std::wstring v = value;
-            while (!v.empty() && v.back() == L' ') v.pop_back();
-            if (p.kind == TXMPProperty::Simple && p.value == v) return false;
-            p.kind = TXMPProperty::Simple;
-            p.children.clear();
-            p.value = std::move(v);
-            changed_ = true;
-            return true;
-        }
-    }
-    return false;
+void TXMPPacket::ensureScanned() {
+    if (scanned_) return;
+    if (!ScanXmpValues(source_, sites_)) ThrowPhotoError(PhotoErrorKind::InvalidXMPPacket);
+    scanned_ = true;
 }
 
-bool TXMPPacket::empty() const {
-    if (!parsed_) return !hasSource_;
-    return schemas_.empty();
+bool TXMPPacket::setDateIfExists(const std::string& ns, const std::string& name, TDateTime value) {
+    if (!hasSource_) return false;
+    ensureScanned();
+    bool changed = false;
+    for (const auto& site : sites_) {
+        if (site.ns != ns || site.name != name) continue;
+        const std::string_view old(source_.data() + site.offset, site.length);
+        std::string text = XmpDateTextLike(old, value);
+        auto same = std::find_if(edits_.begin(), edits_.end(),
+                                 [&](const XmpTextEdit& e) { return e.offset == site.offset; });
+        if (same != edits_.end()) edits_.erase(same);
+        if (text == old) continue;
+        edits_.push_back(XmpTextEdit{site.offset, site.length, std::move(text)});
+        changed = true;
+    }
+    return changed;
 }
 
 std::string TXMPPacket::text() const {
-    if (!parsed_) return source_;
-    if (changed_) return serialize();
-    std::string t = source_;
-    for (char& c : t)
-        if (c == '\0') c = ' ';
-    if (t.empty() || t.back() != ' ') t += ' ';
-    return t;
-}
-
-std::string TXMPPacket::serialize() const {
-    Writer w;
-    w.line(0, L"<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>");
-    w.line(0, L"<x:xmpmeta xmlns:x=\"" + xmpns::kMeta + L"\">");
-    w.line(1, L"<rdf:RDF xmlns:rdf=\"" + xmpns::kRdf + L"\">");
-    for (const auto& s : schemas_) {
-        w.line(2, L"<rdf:Description rdf:about=\"" + escape(about_) + L"\" xmlns:" + s.prefix + L"=\"" +
-                      escape(s.namespaceUri) + L"\">");
-        for (const auto& p : s.properties) {
-            // Properties of another namespace can only be fields; schema-level
-            // ones always share the schema's prefix.
-            writeValue(w, 3, L"<" + qname(p) + L">", L"</" + qname(p) + L">", p);
-        }
-        w.line(2, L"</rdf:Description>");
-    }
-    w.line(1, L"</rdf:RDF>");
-    w.line(0, L"</x:xmpmeta>");
-    w.out += L"<?xpacket end=\"w\"?>";
-    return WideToUtf8(w.out);
+    if (edits_.empty()) return source_;
+    return ApplyXmpEdits(source_, edits_);
 }
 
 }  // namespace korv

@@ -1,6 +1,5 @@
-// The XMP packet of a photo: its source text, parsed on first use into
-// schemas and properties, updated under the update-if-exists policy, and
-// written out again as RDF/XML when it changed.
+// The XMP packet of a photo: its source text, edited in place under the
+// update-if-exists policy, and parsed into schemas and properties on demand.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/datetime.h"
+#include "engine/photo/xmp_text.h"
 #include "sys/xml_reader.h"
 
 namespace korv {
@@ -18,6 +19,8 @@ inline const std::wstring kXml = L"http://www.w3.org/XML/1998/namespace";
 inline const std::wstring kMeta = L"adobe:ns:meta/";
 inline const std::wstring kExif = L"http://ns.adobe.com/exif/1.0/";
 inline const std::wstring kTiff = L"http://ns.adobe.com/tiff/1.0/";
+inline constexpr char kExifUtf8[] = "http://ns.adobe.com/exif/1.0/";
+inline constexpr char kTiffUtf8[] = "http://ns.adobe.com/tiff/1.0/";
 }  // namespace xmpns
 
 // The identifier that starts the XMP segment of a JPEG file (29 bytes with
@@ -44,35 +47,41 @@ public:
     void clear() { *this = TXMPPacket{}; }
     // The packet text as found in the file (after the segment identifier).
     void setSource(const uint8_t* data, size_t size);
+    void setSource(std::string text);
     bool hasSource() const { return hasSource_; }
+    const std::string& sourceText() const { return source_; }
+    size_t sourceSize() const { return source_.size(); }
     bool parsed() const { return parsed_; }
-    bool changed() const { return changed_; }
+    bool changed() const { return !edits_.empty(); }
 
-    // Parses the source text once; "XMP packet is not valid" when it is not
-    // RDF/XML (or when no reader is at hand).
+    // Parses the source text once into schemas and properties (for reading
+    // values); "XMP packet is not valid" when it is not RDF/XML (or when no
+    // reader is at hand).
     void ensureParsed(XmlReader* reader);
-
-    // Sets a property to a simple value when the schema and the property
-    // exist; true when something changed.
-    bool updateIfExists(const std::wstring& ns, const std::wstring& name, const std::wstring& value);
     const TXMPProperty* find(const std::wstring& ns, const std::wstring& name) const;
-
-    // No schema to write (and, while unparsed, no source either).
-    bool empty() const;
-    // The text to store: the source as it was while unparsed; the source with
-    // nulls turned into spaces and a trailing space while unchanged; newly
-    // serialised RDF/XML after a change.
-    std::string text() const;
-    std::string serialize() const;
-
     const std::vector<TXMPSchema>& schemas() const { return schemas_; }
 
+    // Sets every simple value of the top-level property `ns`/`name` to the
+    // XMP date text of `value`, in the shape (fraction, time zone) the value
+    // had. A packet without the property is left alone. True when a value
+    // changed. "XMP packet is not valid" when the text cannot be scanned.
+    bool setDateIfExists(const std::string& ns, const std::string& name, TDateTime value);
+
+    // No packet at all.
+    bool empty() const { return !hasSource_; }
+    // The text to store: the source byte for byte, with the changed values
+    // edited in place (the padding absorbing a change of length).
+    std::string text() const;
+
 private:
+    void ensureScanned();
+
     std::string source_;
     bool hasSource_ = false;
     bool parsed_ = false;
-    bool changed_ = false;
-    std::wstring about_;
+    bool scanned_ = false;
+    std::vector<XmpValueSite> sites_;
+    std::vector<XmpTextEdit> edits_;
     std::vector<TXMPSchema> schemas_;
 };
 

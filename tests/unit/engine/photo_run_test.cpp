@@ -155,8 +155,11 @@ TEST_F(PhotoRun, OffsetShiftsEveryDateTagAndTheStampsStayAsLogged) {
     const Bytes now = Content(photo);
     EXPECT_EQ(CountOf(now, "2015:08:14 14:34:56"), 3u);
     EXPECT_EQ(CountOf(now, "2015:08:13"), 0u);
-    for (const char* twin : {"exif:DateTimeOriginal", "exif:DateTimeDigitized", "tiff:DateTime"})
-        EXPECT_EQ(CountOf(now, std::string("<") + twin + ">2015-08-14T14:34:56.120</" + twin + ">"), 1u) << twin;
+    // Each twin follows its own tag: only DateTimeOriginal has sub-seconds,
+    // and each keeps the shape it had.
+    EXPECT_EQ(CountOf(now, "<exif:DateTimeOriginal>2015-08-14T14:34:56.120</exif:DateTimeOriginal>"), 1u);
+    EXPECT_EQ(CountOf(now, "<exif:DateTimeDigitized>2015-08-14T14:34:56</exif:DateTimeDigitized>"), 1u);
+    EXPECT_EQ(CountOf(now, "<tiff:DateTime>2015-08-14T14:34:56</tiff:DateTime>"), 1u);
 
     const LoggedItem& item = log.items[1];
     EXPECT_TRUE(item.success);
@@ -175,8 +178,8 @@ TEST_F(PhotoRun, OffsetShiftsEveryDateTagAndTheStampsStayAsLogged) {
 }
 
 TEST_F(PhotoRun, PickedDateRewritesAPhotoWithoutRoomInPlace) {
-    // Dates stored without their terminating null cannot be patched in place:
-    // the store writes a new file that replaces the photo.
+    // Dates stored without their terminating null get room at the end of the
+    // metadata: the store writes a new file that replaces the photo.
     const std::wstring photo = L"C:\\P\\tight.jpg";
     AddPhoto(photo, CameraPhoto(false));
     const std::vector<TDateTime> before = Stamps(photo);
@@ -189,7 +192,8 @@ TEST_F(PhotoRun, PickedDateRewritesAPhotoWithoutRoomInPlace) {
     EXPECT_EQ(env.F_RunFISuccess, 1u) << std::string(lastFailure.begin(), lastFailure.end());
     EXPECT_EQ(Text(ReadPhotoDate(fs, photo).value), "2020-05-06 07:08:09.000");
     const Bytes now = Content(photo);
-    EXPECT_EQ(CountOf(now, "2020-05-06T07:08:09.000"), 3u);
+    EXPECT_EQ(CountOf(now, "2020-05-06T07:08:09.000<"), 1u);  // the twin that had a fraction
+    EXPECT_EQ(CountOf(now, "2020-05-06T07:08:09<"), 2u);
     ASSERT_EQ(log.items.size(), 1u);
     EXPECT_EQ(log.items[0].photoNew, Log(DT(2020, 5, 6, 7, 8, 9)));
     EXPECT_EQ(Stamps(photo), before);  // written back after the new file took its place
@@ -235,6 +239,43 @@ TEST_F(PhotoRun, SimulationAndAFailedWriteLeaveThePhotoAsItWas) {
     } while (search->next(entry));
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::wstring>{L".", L"..", L"photo.jpg", L"tight.jpg"}));
+}
+
+}  // namespace
+}  // namespace korv
+
+namespace korv {
+namespace {
+
+std::string MappedText(const PhotoDateMapping& m, TDateTime v) {
+    const std::optional<TDateTime> r = m(v);
+    return r ? Text(*r) : "none";
+}
+
+TEST(PhotoDates, AnOffsetMovesEachTagFromItsOwnValueWithTheLimitPerTag) {
+    TFI fi;
+    fi.F_DateTime = true;
+    fi.F_PhotoToggle = true;
+    fi.F_PhotoList = 15;
+    fi.F_OffsetHour = 1;
+    fi.F_Limit = true;
+    fi.F_LimitDateMin = DT(2015, 1, 1);
+    fi.F_LimitTimeMin = 0;
+    fi.F_LimitDateMax = DT(2015, 12, 31);
+    fi.F_LimitTimeMax = DT(1899, 12, 30, 23, 0, 0) - DT(1899, 12, 30);
+    const TDateTime inside = DT(2015, 8, 13, 12, 34, 56, 120), late = DT(2015, 12, 31, 22, 30, 0, 5);
+
+    const PhotoDateMapping keep = PhotoDatesOf(StampOptionsOf(fi), DT(2000, 1, 1));
+    EXPECT_EQ(MappedText(keep, inside), "2015-08-13 13:34:56.120");  // its own sub-seconds
+    EXPECT_EQ(MappedText(keep, late), "2015-12-31 22:30:00.005");    // past the limit: kept
+    fi.F_LimitMaxForce = true;
+    EXPECT_EQ(MappedText(PhotoDatesOf(StampOptionsOf(fi), 0), late), "2015-12-31 23:00:00.000");
+
+    // Any other source gives every tag the one computed value.
+    fi.F_PhotoList = 5;
+    const PhotoDateMapping one = PhotoDatesOf(StampOptionsOf(fi), DT(2000, 1, 1));
+    EXPECT_EQ(MappedText(one, inside), "2000-01-01 00:00:00.000");
+    EXPECT_EQ(MappedText(one, late), "2000-01-01 00:00:00.000");
 }
 
 }  // namespace

@@ -76,25 +76,29 @@ public:
 // modified stamp moves to "now" as a real write does.
 class FakePhotoWriter : public PhotoDateWriter {
 public:
-    explicit FakePhotoWriter(FileSystem& fs) : fs_(fs) {}
+    FakePhotoWriter(FileSystem& fs, FakePhotoSource& source) : fs_(fs), source_(source) {}
     std::vector<std::pair<std::wstring, TDateTime>> writes;
     bool fail = false;
     bool rewrite = false;  // a new file beside the photo takes its place
-    bool WritePhotoDate(const std::wstring& path, TDateTime value) override {
-        if (fail) return false;
+    // Records the new value of a photo whose one date tag holds its reading.
+    PhotoWriteResult WritePhotoDate(const std::wstring& path, const PhotoDateMapping& newValueOf) override {
+        if (fail) return {PhotoFailure::FileSystem, err::kDiskFull};
         ErrorCode error;
         const std::wstring target = rewrite ? path + L".new" : path;
         auto file = fs_.openFile(target, FileAccess::ReadWrite, share::kNone,
                                  rewrite ? Disposition::CreateNew : Disposition::OpenExisting, error);
-        if (!file || file->write("x", 1) != err::kSuccess) return false;
+        if (!file || file->write("x", 1) != err::kSuccess) return {PhotoFailure::FileSystem, error};
         file.reset();
-        if (rewrite && fs_.replaceFile(path, target) != err::kSuccess) return false;
-        writes.emplace_back(path, value);
-        return true;
+        if (rewrite && fs_.replaceFile(path, target) != err::kSuccess) return {PhotoFailure::FileSystem, 0};
+        const std::optional<TDateTime> value = newValueOf(source_.ReadPhotoDate(path).value);
+        if (!value) return {PhotoFailure::OutOfRange, 0};
+        writes.emplace_back(path, *value);
+        return {};
     }
 
 private:
     FileSystem& fs_;
+    FakePhotoSource& source_;
 };
 
 struct StartTimeFixed {
@@ -159,7 +163,7 @@ protected:
     StandardRandom random;
     FixedDateFormat format;
     FakePhotoSource photos;
-    FakePhotoWriter writer{fs};
+    FakePhotoWriter writer{fs, photos};
     TFI fi;
     TFO fo;
     TEnv env;
@@ -432,7 +436,9 @@ TEST_F(ProcessTest, PhotoDates) {
     fi.F_Hidden = cbChecked;
     ASSERT_TRUE(Run({path}).ok());
     EXPECT_EQ(env.F_RunFIFailed, 1u);
-    EXPECT_EQ(journal.reasons, std::vector<std::wstring>{L"photo date"});
+    // The reason carries the store's kind of failure and the system's error.
+    EXPECT_EQ(journal.reasons, std::vector<std::wstring>{L"photo date: the file could not be read or written, "
+                                                         L"error 112, There is not enough space on the disk."});
     EXPECT_EQ(fs.entry(path)->attributes & attr::kHidden, 0u);
 }
 

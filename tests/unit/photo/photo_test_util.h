@@ -31,7 +31,6 @@ inline int64_t Ms(TDateTime v) {
 class PhotoStoreTest : public ::testing::Test {
 protected:
     PhotoStoreTest() : xml(NewPlatformXmlReader()), scaler(NewPlatformThumbnailScaler()) {
-        services.xml = xml.get();
         services.thumbnails = scaler.get();
     }
 
@@ -47,7 +46,8 @@ protected:
     }
     const Bytes& file() { return volume.bytes(path); }
     PhotoDateResult read() { return ReadPhotoDate(volume, path); }
-    bool write(TDateTime v) { return WritePhotoDate(volume, path, v, services); }
+    bool write(TDateTime v) { return WritePhotoDate(volume, path, v, services).ok(); }
+    PhotoWriteResult write(const PhotoDateMapping& m) { return WritePhotoDate(volume, path, m, services); }
 };
 
 }  // namespace korv::test

@@ -59,6 +59,19 @@ TEST_F(PhotoRead, TakesTheFirstValidDateTagWithItsSubSeconds) {
              t.exif = {Ascii(0x9290, "x1"), Ascii(0x9291, "")};
          },
          true, true, Ms(At(2015, 8, 13, 12, 34, 56))},
+        {"sub-second '331' of count 3 without terminator keeps its last digit",
+         [](TiffBlock& t) { t.exif = {Ascii(0x9003, "2015:08:13 12:34:56"), Ascii(0x9291, "331", false)}; },
+         true, true, Ms(At(2015, 8, 13, 12, 34, 56, 331))},
+        {"date text padded with two NULs (count 21)",
+         [](TiffBlock& t) { t.exif = {Ascii(0x9003, std::string("2015:08:13 12:34:56\0", 20))}; },
+         true, true, Ms(At(2015, 8, 13, 12, 34, 56))},
+        {"date text followed by more than padding is no date",
+         [](TiffBlock& t) {
+             t.ifd0 = {Ascii(0x0132, "2001:02:03 04:05:06")};
+             t.exif = {Ascii(0x9003, "2015:08:13 12:34:56 ")};
+             t.exif[0].data[20] = 'X';
+         },
+         true, true, Ms(At(2001, 2, 3, 4, 5, 6))},
         {"no date tag at all", [](TiffBlock& t) { t.ifd0 = {Short(0x0112, 1, ByteOrder::Little)}; }, false, false, 0},
     };
     for (const auto& c : cases) {
@@ -102,6 +115,16 @@ TEST_F(PhotoRead, AnythingButAReadableJpegWithExifGivesNoDate) {
         EXPECT_FALSE(read().hasDate);
     }
     EXPECT_FALSE(ReadPhotoDate(volume, L"C:\\photos\\missing.jpg").hasDate);
+}
+
+TEST_F(PhotoRead, AFileEndingInsideTheScanHeaderKeepsItsMetadata) {
+    TiffBlock t;
+    t.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
+    const Bytes whole = Jpeg({ExifSegment(t.build())});
+    const size_t sos = Find(whole, "\xFF\xDA");
+    ASSERT_NE(sos, std::string::npos);
+    put(Bytes(whole.begin(), whole.begin() + static_cast<long>(sos + 3)));  // marker and one length byte
+    EXPECT_EQ(Ms(read().value), Ms(At(2015, 8, 13, 12, 34, 56)));
 }
 
 TEST_F(PhotoRead, ALockedFileGivesNoDate) {

@@ -9,7 +9,28 @@
 namespace korv::test {
 namespace {
 
-using PhotoRewrite = PhotoStoreTest;
+// The rewrite on its own (the store takes it only when a grown Exif segment
+// would pass 64 KB): load, set every valid date, build the new file.
+class PhotoRewrite : public PhotoStoreTest {
+protected:
+    bool rewrite(TDateTime value, ThumbnailScaler* thumbnails) {
+        try {
+            TExifData d;
+            if (!d.LoadFromGraphic(volume, path)) return false;
+            for (DateTag t : kDateTagsInReadOrder) {
+                TDateTime current;
+                if (d.getDate(t, current)) d.setDate(t, value, current);
+            }
+            d.SaveToGraphic(volume, path, thumbnails);
+            return true;
+        } catch (const EPhotoError& e) {
+            lastError = e.kind();
+            return false;
+        }
+    }
+    bool rewrite(TDateTime value) { return rewrite(value, scaler.get()); }
+    PhotoErrorKind lastError = PhotoErrorKind::StreamRead;
+};
 
 std::vector<uint8_t> Markers(const Bytes& photo) {
     std::vector<uint8_t> m;
@@ -21,8 +42,8 @@ std::vector<uint8_t> Markers(const Bytes& photo) {
     return m;
 }
 
-TExifData Load(const Bytes& photo, XmlReader* xml = nullptr) {
-    TExifData d(xml);
+TExifData Load(const Bytes& photo) {
+    TExifData d;
     EXPECT_TRUE(d.LoadFromBytes(photo.data(), photo.size()));
     return d;
 }
@@ -44,7 +65,7 @@ TEST_F(PhotoRewrite, BuildsTheExifBlockExactlyInBothByteOrders) {
         SCOPED_TRACE(order == ByteOrder::Little ? "II" : "MM");
         TiffBlock t = NineteenByteDate(order);
         put(Jpeg({JfifSegment(), ExifSegment(t.build()), IccSegment()}));
-        ASSERT_TRUE(write(At(2016, 1, 2, 3, 4, 5, 60)));
+        ASSERT_TRUE(rewrite(At(2016, 1, 2, 3, 4, 5, 60)));
         t.ifd0[1] = Ascii(0x0132, "2016:01:02 03:04:05");
         t.exif[0] = Ascii(0x9003, "2016:01:02 03:04:05");
         t.exif[1] = Ascii(0x9291, "060");  // count 3 grows to 4 to hold its null
@@ -75,7 +96,7 @@ TEST_F(PhotoRewrite, PutsTheNewSegmentsAfterSoiAndApp0AndKeepsEverythingElse) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const Bytes before = put(Jpeg(c.source));
-        ASSERT_TRUE(write(At(2016, 1, 2)));
+        ASSERT_TRUE(rewrite(At(2016, 1, 2)));
         std::vector<uint8_t> markers = Markers(file());
         markers.resize(c.markers.size());
         EXPECT_EQ(markers, c.markers);
@@ -92,24 +113,22 @@ TEST_F(PhotoRewrite, PutsTheNewSegmentsAfterSoiAndApp0AndKeepsEverythingElse) {
     }
 }
 
-TEST_F(PhotoRewrite, BringsPixelDimensionsInLineWithTheFrame) {
+TEST_F(PhotoRewrite, ChangesNothingButTheDates) {
+    // Pixel dimensions that disagree with the frame are the photo's own
+    // business: the rewrite carries them over as they are, XMP included.
     const auto L = ByteOrder::Little;
     TiffBlock t;
     t.exif = {Ascii(0x9003, "2015:08:13 12:34:56", false), Short(0xA002, 4000, L)};
     const std::string packet = XmpPacket({{"exif:PixelXDimension", "4000"}});
     put(Jpeg({ExifSegment(t.build()), XmpSegment(packet)}));
-    ASSERT_TRUE(write(At(2016, 1, 2)));
-    TExifData d = Load(file(), xml.get());
-    uint32_t w = 0, h = 0;
-    ASSERT_TRUE(d.findTag(kDetails, 0xA002) && d.findTag(kDetails, 0xA003));
-    EXPECT_EQ(d.findTag(kDetails, 0xA002)->type, tiff::kShort);
+    ASSERT_TRUE(rewrite(At(2016, 1, 2)));
+    TExifData d = Load(file());
+    uint32_t w = 0;
+    ASSERT_TRUE(d.findTag(kDetails, 0xA002));
     EXPECT_TRUE(TagNumber(*d.findTag(kDetails, 0xA002), L, w));
-    EXPECT_EQ(d.findTag(kDetails, 0xA003)->type, tiff::kLong);  // added
-    EXPECT_TRUE(TagNumber(*d.findTag(kDetails, 0xA003), L, h));
-    EXPECT_EQ(std::make_pair(w, h), std::make_pair(24u, 16u));
-    d.xmp.ensureParsed(xml.get());
-    ASSERT_TRUE(d.xmp.find(xmpns::kExif, L"PixelXDimension"));
-    EXPECT_EQ(d.xmp.find(xmpns::kExif, L"PixelXDimension")->value, L"24");
+    EXPECT_EQ(w, 4000u);
+    EXPECT_FALSE(d.findTag(kDetails, 0xA003));
+    EXPECT_NE(Find(file(), packet), std::string::npos);
 }
 
 TEST_F(PhotoRewrite, AModelWithoutTagsDropsTheExifSegment) {
@@ -136,7 +155,7 @@ TEST_F(PhotoRewrite, MakerNoteKeepsItsOffsetAndPaddingIsDropped) {
         put(Jpeg({ExifSegment(t.build())}));
         const TExifData before = Load(file());
         const uint32_t sourceOffset = before.findTag(kDetails, 0x927C)->sourceOffset;
-        ASSERT_TRUE(write(At(2016, 1, 2)));
+        ASSERT_TRUE(rewrite(At(2016, 1, 2)));
         const TExifData after = Load(file());
         const TExifTag* mn = after.findTag(kDetails, 0x927C);
         ASSERT_TRUE(mn);
@@ -158,13 +177,13 @@ TEST_F(PhotoRewrite, CarriesSmallThumbnailsOverAndShrinksLargeOnes) {
     t.exif = {Ascii(0x9003, "2015:08:13 12:34:56", false)};
     t.thumbnail = withTrailer;
     put(Jpeg({ExifSegment(t.build())}));
-    ASSERT_TRUE(write(At(2016, 1, 2)));
+    ASSERT_TRUE(rewrite(At(2016, 1, 2)));
     EXPECT_EQ(Load(file()).thumbnail, TinyImage());  // cut after its end of image
 
     t.thumbnail = LargeThumbnail();
     ASSERT_GT(t.thumbnail.size(), kMaxThumbnailBytes);
     put(Jpeg({ExifSegment(t.build())}));
-    ASSERT_TRUE(write(At(2016, 1, 2)));
+    ASSERT_TRUE(rewrite(At(2016, 1, 2)));
     const Bytes thumb = Load(file()).thumbnail;
     ASSERT_LE(thumb.size(), kMaxThumbnailBytes);
     // The new thumbnail is a JPEG whose frame fits 160 x 120 (240 x 180 scaled).
@@ -181,7 +200,7 @@ TEST_F(PhotoRewrite, CarriesSmallThumbnailsOverAndShrinksLargeOnes) {
 
     // Without a scaler such a thumbnail cannot be written: the photo stays.
     const Bytes before = put(Jpeg({ExifSegment(t.build())}));
-    EXPECT_FALSE(WritePhotoDate(volume, path, At(2016, 1, 2), PhotoServices{xml.get(), nullptr}));
+    EXPECT_FALSE(rewrite(At(2016, 1, 2), nullptr));
     EXPECT_EQ(file(), before);
 }
 
@@ -202,60 +221,11 @@ TEST_F(PhotoRewrite, AFailureWhileWritingLeavesThePhotoWhole) {
         SCOPED_TRACE(budget);
         put(photo);
         volume.writeBudget = budget;
-        EXPECT_FALSE(write(At(2016, 1, 2)));
+        EXPECT_FALSE(rewrite(At(2016, 1, 2)));
         volume.writeBudget = -1;
         EXPECT_EQ(file(), photo);
         EXPECT_EQ(volume.fileCount(), 1u);
     }
-}
-
-TEST(XmpSerialisation, WritesAChangedPacketAnewAsRdfXml) {
-    auto xml = NewPlatformXmlReader();
-    const std::string source =
-        "<?xpacket begin='' id='x'?><x:xmpmeta xmlns:x='adobe:ns:meta/'>"
-        "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
-        "<rdf:Description rdf:about='uuid:1' xmlns:exif='http://ns.adobe.com/exif/1.0/' exif:DateTimeOriginal='1'>"
-        "<exif:Flash rdf:parseType='Resource'><exif:Fired>False</exif:Fired></exif:Flash></rdf:Description>"
-        "<rdf:Description rdf:about='uuid:1' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
-        "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>A &amp; B</rdf:li></rdf:Alt></dc:title>"
-        "<dc:subject><rdf:Bag><rdf:li>one</rdf:li><rdf:li>two</rdf:li></rdf:Bag></dc:subject>"
-        "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>";
-    TXMPPacket p;
-    p.setSource(reinterpret_cast<const uint8_t*>(source.data()), source.size());
-    EXPECT_EQ(p.text(), source);  // never parsed: as it was
-    p.ensureParsed(xml.get());
-    EXPECT_EQ(p.text(), source + " ");  // parsed, unchanged
-    EXPECT_TRUE(p.updateIfExists(xmpns::kExif, L"DateTimeOriginal", L"2016-01-02T03:04:05.000  "));
-    EXPECT_FALSE(p.updateIfExists(xmpns::kExif, L"DateTimeDigitized", L"2016"));
-    EXPECT_FALSE(p.updateIfExists(xmpns::kTiff, L"DateTime", L"2016"));
-    EXPECT_EQ(p.text(),
-              "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
-              "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
-              "\t<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
-              "\t\t<rdf:Description rdf:about=\"uuid:1\" xmlns:exif=\"http://ns.adobe.com/exif/1.0/\">\n"
-              "\t\t\t<exif:DateTimeOriginal>2016-01-02T03:04:05.000</exif:DateTimeOriginal>\n"
-              "\t\t\t<exif:Flash>\n"
-              "\t\t\t\t<rdf:Description xmlns:exif=\"http://ns.adobe.com/exif/1.0/\">\n"
-              "\t\t\t\t\t<exif:Fired>False</exif:Fired>\n"
-              "\t\t\t\t</rdf:Description>\n"
-              "\t\t\t</exif:Flash>\n"
-              "\t\t</rdf:Description>\n"
-              "\t\t<rdf:Description rdf:about=\"uuid:1\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
-              "\t\t\t<dc:title>\n"
-              "\t\t\t\t<rdf:Alt>\n"
-              "\t\t\t\t\t<rdf:li xml:lang=\"x-default\">A &amp; B</rdf:li>\n"
-              "\t\t\t\t</rdf:Alt>\n"
-              "\t\t\t</dc:title>\n"
-              "\t\t\t<dc:subject>\n"
-              "\t\t\t\t<rdf:Bag>\n"
-              "\t\t\t\t\t<rdf:li>one</rdf:li>\n"
-              "\t\t\t\t\t<rdf:li>two</rdf:li>\n"
-              "\t\t\t\t</rdf:Bag>\n"
-              "\t\t\t</dc:subject>\n"
-              "\t\t</rdf:Description>\n"
-              "\t</rdf:RDF>\n"
-              "</x:xmpmeta>\n"
-              "<?xpacket end=\"w\"?>");
 }
 
 TEST(XmpSerialisation, RefusesPacketsThatAreNotPlainRdfXml) {

@@ -7,15 +7,9 @@ namespace {
 
 using PhotoWriteInPlace = PhotoStoreTest;
 
-size_t BytesWritten(PhotoVolume::Node& n) {
-    size_t total = 0;
-    for (const auto& w : n.writes) total += w.size;
-    return total;
-}
-
 // The XMP packet text of a photo, parsed.
 TXMPPacket PacketOf(const Bytes& photo, XmlReader& xml) {
-    TExifData d(&xml);
+    TExifData d;
     EXPECT_TRUE(d.LoadFromBytes(photo.data(), photo.size()));
     d.xmp.ensureParsed(&xml);
     return d.xmp;
@@ -50,8 +44,8 @@ TEST_F(PhotoWriteInPlace, PatchesOnlyTheDateBytesInBothByteOrders) {
             put(make("2015:08:13 12:34:56", "2015:08:13 12:34:56", "123"));
             ASSERT_TRUE(write(c.value));
             EXPECT_EQ(file(), make(c.dateText, c.dateText, c.subSec));
-            // Two 20-byte texts with their entries, one sub-second entry.
-            EXPECT_LE(BytesWritten(volume.node(path)), 2u * (12 + 20) + 12);
+            // The changes lie close together: one write in place.
+            EXPECT_EQ(volume.node(path).writes.size(), 1u);
         }
     }
 }
@@ -68,31 +62,43 @@ TEST_F(PhotoWriteInPlace, InvalidDateTagsAreLeftAlone) {
     EXPECT_EQ(file(), make("0000:00:00 00:00:00", "2016:01:02 03:04:05", "    :  :     :  :  "));
 }
 
-TEST_F(PhotoWriteInPlace, FilesThatCannotBeWrittenStayAsTheyWere) {
+TEST_F(PhotoWriteInPlace, FilesThatCannotBeWrittenStayAsTheyWereAndSayWhy) {
     TiffBlock t;
     t.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
     const Bytes photo = Jpeg({ExifSegment(t.build())});
+    const PhotoDateMapping to2016 = SetEveryPhotoDateTo(At(2016, 1, 2));
 
     put(photo);
     volume.node(path).attributes |= attr::kReadOnly;
-    EXPECT_FALSE(write(At(2016, 1, 2)));
+    EXPECT_EQ(write(to2016).failure, PhotoFailure::ReadOnly);
     EXPECT_EQ(file(), photo);
 
     put(photo);
     ErrorCode e;
     auto lock = volume.openFile(path, FileAccess::Read, share::kNone, Disposition::OpenExisting, e);
-    EXPECT_FALSE(write(At(2016, 1, 2)));
+    const PhotoWriteResult locked = write(to2016);
+    EXPECT_EQ(locked.failure, PhotoFailure::Locked);
+    EXPECT_EQ(locked.systemError, err::kSharingViolation);
     lock.reset();
     EXPECT_EQ(file(), photo);
 
     const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     put(png);
-    EXPECT_FALSE(write(At(2016, 1, 2)));
+    EXPECT_EQ(write(to2016).failure, PhotoFailure::NotAPhoto);
     EXPECT_EQ(file(), png);
 
-    EXPECT_FALSE(WritePhotoDate(volume, L"C:\\photos\\missing.jpg", At(2016, 1, 2), services));
+    const Bytes cut(photo.begin(), photo.begin() + 40);
+    put(cut);
+    EXPECT_EQ(write(to2016).failure, PhotoFailure::Malformed);
+    EXPECT_EQ(file(), cut);
+
+    const PhotoWriteResult missing = WritePhotoDate(volume, L"C:\\photos\\missing.jpg", to2016, services);
+    EXPECT_EQ(missing.failure, PhotoFailure::FileSystem);
+    EXPECT_EQ(missing.systemError, err::kFileNotFound);
+
     put(photo);
-    EXPECT_FALSE(write(-700000.0));  // before the year 1
+    EXPECT_EQ(write(SetEveryPhotoDateTo(-700000.0)).failure, PhotoFailure::OutOfRange);  // before the year 1
+    EXPECT_EQ(write([](TDateTime) { return std::optional<TDateTime>(); }).failure, PhotoFailure::OutOfRange);
     EXPECT_EQ(file(), photo);
     EXPECT_EQ(volume.fileCount(), 1u);
 }
@@ -142,7 +148,7 @@ TEST_F(PhotoWriteInPlace, AGrowingPacketMovesTheRestOfTheFileThroughANewFile) {
                                    IccSegment()}));
     ASSERT_TRUE(write(At(2016, 1, 2, 3, 4, 5)));
     EXPECT_GT(file().size(), before.size());
-    EXPECT_EQ(XmpValue(PacketOf(file(), *xml), xmpns::kExif, L"DateTimeOriginal"), L"2016-01-02T03:04:05.000");
+    EXPECT_EQ(XmpValue(PacketOf(file(), *xml), xmpns::kExif, L"DateTimeOriginal"), L"2016-01-02T03:04:05");
     EXPECT_EQ(Ms(read().value), Ms(At(2016, 1, 2, 3, 4, 5)));
     const Bytes icc = IccSegment();
     EXPECT_NE(Find(file(), Text(icc, 0, icc.size())), std::string::npos);
@@ -150,21 +156,32 @@ TEST_F(PhotoWriteInPlace, AGrowingPacketMovesTheRestOfTheFileThroughANewFile) {
     EXPECT_EQ(volume.fileCount(), 1u);  // no temporary file left behind
 }
 
-TEST_F(PhotoWriteInPlace, APacketFromIfd0GetsASegmentAfterTheFirstNonApp1Segment) {
-    TiffBlock t;
-    const std::string packet = XmpPacket({{"exif:DateTimeOriginal", "2015-08-13T12:34:56"}});
-    t.ifd0 = {TagEntry{0x02BC, 1, static_cast<uint32_t>(packet.size()), Bytes(packet.begin(), packet.end()), {}}};
-    t.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
-    const Bytes exif = ExifSegment(t.build());
-    put(Jpeg({exif, IccSegment()}));
-    ASSERT_TRUE(write(At(2016, 1, 2)));
-    const Bytes& f = file();
-    const size_t afterIcc = 2 + exif.size() + IccSegment().size();
-    ASSERT_GT(f.size(), afterIcc + 4);
-    EXPECT_EQ(f[afterIcc], 0xFF);
-    EXPECT_EQ(f[afterIcc + 1], 0xE1);
-    EXPECT_EQ(Text(f, afterIcc + 4, 28), "http://ns.adobe.com/xap/1.0/");
-    EXPECT_EQ(XmpValue(PacketOf(f, *xml), xmpns::kExif, L"DateTimeOriginal"), L"2016-01-02T00:00:00.000");
+TEST_F(PhotoWriteInPlace, APacketInIfd0IsEditedInItsTag) {
+    // The packet stays where it is: edited in place while it keeps its
+    // length, appended to the TIFF block when it grows. No segment is added.
+    for (bool grows : {false, true}) {
+        SCOPED_TRACE(grows);
+        TiffBlock t;
+        const std::string packet = grows ? CompactXmpPacket("exif:DateTimeOriginal=\"1\"")
+                                         : XmpPacket({{"exif:DateTimeOriginal", "2015-08-13T12:34:56"}});
+        t.ifd0 = {TagEntry{0x02BC, 1, static_cast<uint32_t>(packet.size()), Bytes(packet.begin(), packet.end()), {}}};
+        t.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
+        const Bytes exif = ExifSegment(t.build());
+        const Bytes before = put(Jpeg({exif, IccSegment()}));
+        ASSERT_TRUE(write(At(2016, 1, 2)));
+        const Bytes& f = file();
+        EXPECT_EQ(f.size() > before.size(), grows);
+        EXPECT_EQ(Find(f, "http://ns.adobe.com/xap/1.0/"), std::string::npos);
+        TExifData d;
+        ASSERT_TRUE(d.LoadFromBytes(f.data(), f.size()));
+        ASSERT_TRUE(d.xmpFromIfd0);
+        d.xmp.ensureParsed(xml.get());
+        EXPECT_EQ(XmpValue(d.xmp, xmpns::kExif, L"DateTimeOriginal"), L"2016-01-02T00:00:00");
+        // The old packet bytes stay in place when it moved.
+        if (grows) {
+            EXPECT_NE(Find(f, packet), std::string::npos);
+        }
+    }
 }
 
 TEST_F(PhotoWriteInPlace, AFailedMoveLeavesThePhotoWhole) {
@@ -211,6 +228,25 @@ TEST_F(PhotoWriteInPlace, DataThatOverlapsADirectoryIsNotWrittenOver) {
     ASSERT_TRUE(write(At(2016, 1, 2, 3, 4, 5)));
     EXPECT_EQ(Ms(read().value), Ms(At(2016, 1, 2, 3, 4, 5)));
     EXPECT_NE(Find(file(), "Maker"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korv::test
+
+namespace korv::test {
+namespace {
+
+TEST_F(PhotoWriteInPlace, GrowingNeverGivesMeaningToAnOffsetPastTheBlock) {
+    // A digitized date whose offset points just past the block's end (found
+    // by fuzzing): appending the new original date there would make it read
+    // as a date. Such metadata is left alone.
+    TiffBlock t;
+    t.exif = {Ascii(0x9003, "2015:08:13 12:34:56", false), Raw(0x9004, 2, 20, 0), Short(0xA002, 24, ByteOrder::Little)};
+    const uint32_t end = static_cast<uint32_t>(t.build().size());
+    t.exif[1] = Raw(0x9004, 2, 20, end + 1);
+    const Bytes photo = put(Jpeg({ExifSegment(t.build())}));
+    EXPECT_EQ(write(SetEveryPhotoDateTo(At(2016, 1, 2))).failure, PhotoFailure::Malformed);
+    EXPECT_EQ(file(), photo);
 }
 
 }  // namespace

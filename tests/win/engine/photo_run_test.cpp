@@ -214,8 +214,11 @@ TEST_F(RealPhotoRun, OffsetShiftsThePhotoInPlaceAndTheStampsStayAsLogged) {
     EXPECT_EQ(now.size(), CameraPhoto().size());  // patched in place
     EXPECT_EQ(CountOf(now, "2015:08:14 14:34:56"), 3u);
     EXPECT_EQ(CountOf(now, "2015:08:13"), 0u);
-    for (const char* twin : {"exif:DateTimeOriginal", "exif:DateTimeDigitized", "tiff:DateTime"})
-        EXPECT_EQ(CountOf(now, std::string("<") + twin + ">2015-08-14T14:34:56.120</" + twin + ">"), 1u) << twin;
+    // Each twin follows its own tag (only DateTimeOriginal has sub-seconds)
+    // and keeps the shape it had.
+    EXPECT_EQ(CountOf(now, "<exif:DateTimeOriginal>2015-08-14T14:34:56.120</exif:DateTimeOriginal>"), 1u);
+    EXPECT_EQ(CountOf(now, "<exif:DateTimeDigitized>2015-08-14T14:34:56</exif:DateTimeDigitized>"), 1u);
+    EXPECT_EQ(CountOf(now, "<tiff:DateTime>2015-08-14T14:34:56</tiff:DateTime>"), 1u);
 
     // A simulation of the same shift writes nothing, and its reads leave
     // every stamp as the first run put it.
@@ -249,7 +252,8 @@ TEST_F(RealPhotoRun, PickedDateReplacesAReadOnlyPhotoThatKeepsItsStampsAndAttrib
     EXPECT_EQ(Text(ReadPhotoDate(fs, photo).value), "2020-05-06 07:08:09.000");
     const Bytes now = Load(photo);
     EXPECT_EQ(CountOf(now, "2020:05:06 07:08:09"), 3u);
-    EXPECT_EQ(CountOf(now, "2020-05-06T07:08:09.000"), 3u);
+    EXPECT_EQ(CountOf(now, "2020-05-06T07:08:09.000<"), 1u);  // the twin that had a fraction
+    EXPECT_EQ(CountOf(now, "2020-05-06T07:08:09<"), 2u);
 
     WIN32_FIND_DATAW fd;
     HANDLE h = FindFirstFileW((folder / L"*").c_str(), &fd);

@@ -11,7 +11,6 @@
 #include "engine/photo/photo_date.h"
 #include "sys/thumbnail_scaler.h"
 #include "sys/win32/win32_file_system.h"
-#include "sys/xml_reader.h"
 #include "tests/unit/photo/photo_fixtures.h"
 
 namespace korv::test {
@@ -37,7 +36,6 @@ protected:
         dir = std::wstring(temp) + L"korv-photo-" + std::to_wstring(GetCurrentProcessId());
         ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
         path = dir + L"\\photo.jpg";
-        services.xml = xml.get();
         services.thumbnails = scaler.get();
     }
     void TearDown() override {
@@ -76,7 +74,6 @@ protected:
     }
 
     Win32FileSystem fs;
-    std::unique_ptr<XmlReader> xml = NewPlatformXmlReader();
     std::unique_ptr<ThumbnailScaler> scaler = NewPlatformThumbnailScaler();
     PhotoServices services;
     std::wstring dir, path;
@@ -96,49 +93,81 @@ TEST_F(RealPhotos, ReadsAndPatchesInPlace) {
     ASSERT_TRUE(r.accepted);
     EXPECT_EQ(Ms(r.value), Ms(At(2015, 8, 13, 12, 34, 56, 120)));
 
-    ASSERT_TRUE(WritePhotoDate(fs, path, At(2016, 1, 2, 3, 4, 5, 60), services));
+    ASSERT_TRUE(WritePhotoDate(fs, path, At(2016, 1, 2, 3, 4, 5, 60), services).ok());
     TiffBlock expected = Dated("2016:01:02 03:04:05", true);
     expected.exif[1] = Ascii(0x9291, "060");
     const Bytes now = load();
     const Bytes exif = ExifSegment(expected.build());
     EXPECT_TRUE(std::equal(exif.begin(), exif.end(), now.begin() + 2 + JfifSegment().size()));
-    // XmlLite parsed the packet and its twin now holds the new date.
+    // The packet's twin now holds the new date.
     EXPECT_NE(Find(now, "<exif:DateTimeOriginal>2016-01-02T03:04:05.060</exif:DateTimeOriginal>"), std::string::npos);
     EXPECT_EQ(Ms(ReadPhotoDate(fs, path).value), Ms(At(2016, 1, 2, 3, 4, 5, 60)));
     EXPECT_EQ(filesInDir(), 1);
 }
 
-TEST_F(RealPhotos, RewritesThroughANewFileWithAShrunkThumbnail) {
-    TiffBlock t = Dated("2015:08:13 12:34:56", false);  // no null: no room in place
-    t.thumbnail = LargeThumbnail();
-    save(Jpeg({ExifSegment(t.build()), XmpSegment(CompactXmpPacket("exif:DateTimeOriginal=\"1\""))}));
-    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN));
+TEST_F(RealPhotos, GrowsOrRewritesThroughANewFileThatKeepsTheAttributes) {
+    // A date without terminator needs 20 bytes at the end of the metadata.
+    // With room in the segment the file grows by them; in a full segment
+    // only the rewrite helps, which drops the padding and has WIC shrink the
+    // 62,750-byte thumbnail.
+    for (bool full : {false, true}) {
+        SCOPED_TRACE(full);
+        TiffBlock t = Dated("2015:08:13 12:34:56", false);
+        t.thumbnail = LargeThumbnail();
+        if (full) {
+            t.exif.push_back(Undefined(0xEA1C, Bytes(8, 0)));
+            Bytes padding(8 + 65533 - 6 - t.build().size(), 0);
+            padding[0] = 0x1C;
+            padding[1] = 0xEA;
+            t.exif.back() = Undefined(0xEA1C, padding);
+        }
+        const Bytes before = Jpeg({ExifSegment(t.build()), XmpSegment(CompactXmpPacket("exif:DateTimeOriginal=\"1\""))});
+        save(before);
+        ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN));
 
-    ASSERT_TRUE(WritePhotoDate(fs, path, At(2016, 1, 2, 3, 4, 5), services));
-    EXPECT_EQ(Ms(ReadPhotoDate(fs, path).value), Ms(At(2016, 1, 2, 3, 4, 5)));
-    const Bytes now = load();
-    EXPECT_LT(now.size(), 30000u);  // the 62,750-byte thumbnail was re-encoded by WIC
-    EXPECT_NE(Find(now, "2016-01-02T03:04:05.000"), std::string::npos);
-    EXPECT_EQ(filesInDir(), 1);
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN) << "ReplaceFileW keeps the photo's attributes";
+        ASSERT_TRUE(WritePhotoDate(fs, path, At(2016, 1, 2, 3, 4, 5), services).ok());
+        EXPECT_EQ(Ms(ReadPhotoDate(fs, path).value), Ms(At(2016, 1, 2, 3, 4, 5)));
+        const Bytes now = load();
+        if (full) {
+            EXPECT_LT(now.size(), 30000u);  // the thumbnail was re-encoded by WIC
+        } else {
+            EXPECT_EQ(now.size(), before.size() + 2 * 20 + 18);  // two date texts; the packet's "1" became 19 characters
+        }
+        EXPECT_NE(Find(now, "2016-01-02T03:04:05"), std::string::npos);
+        EXPECT_EQ(filesInDir(), 1);
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN) << "ReplaceFileW keeps the photo's attributes";
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
 }
 
-TEST_F(RealPhotos, LeavesReadOnlyAndLockedPhotosAlone) {
+TEST_F(RealPhotos, LeavesLockedPhotosAlone) {
     const Bytes photo = Jpeg({ExifSegment(Dated("2015:08:13 12:34:56", true).build())});
-    save(photo);
-    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_FALSE(WritePhotoDate(fs, path, At(2016, 1, 2), services));
-    EXPECT_EQ(load(), photo);
-
     save(photo);
     HANDLE lock = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(lock, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(WritePhotoDate(fs, path, At(2016, 1, 2), services));
+    const PhotoWriteResult r = WritePhotoDate(fs, path, At(2016, 1, 2), services);
+    EXPECT_EQ(r.failure, PhotoFailure::Locked);
+    EXPECT_EQ(r.systemError, static_cast<uint32_t>(ERROR_SHARING_VIOLATION));
     EXPECT_FALSE(ReadPhotoDate(fs, path).hasDate);
     CloseHandle(lock);
     EXPECT_EQ(load(), photo);
     EXPECT_EQ(filesInDir(), 1);
+}
+
+TEST_F(RealPhotos, LeavesReadOnlyPhotosAlone) {
+    const Bytes photo = Jpeg({ExifSegment(Dated("2015:08:13 12:34:56", true).build())});
+    save(photo);
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    // Windows refuses to open a read-only file for writing, whoever asks;
+    // the store relies on that. Wine run as root lets it be opened.
+    HANDLE probe = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+        GTEST_SKIP() << "this system opens read-only files for writing (Wine as root)";
+    }
+    EXPECT_EQ(WritePhotoDate(fs, path, At(2016, 1, 2), services).failure, PhotoFailure::ReadOnly);
+    EXPECT_EQ(load(), photo);
 }
 
 }  // namespace

@@ -1,19 +1,22 @@
 // The photo date benchmark.
-//   photo_bench make <dir> <count>   writes <count> sample photos
-//   photo_bench read <dir> <count>   reads the photo date of each
-//   photo_bench shift <dir> <count>  shifts each photo date by one hour
+//   photo_bench make <dir> <count> [photo]  writes <count> sample photos, or
+//                                           copies of the given photo
+//   photo_bench read <dir> <count>          reads the photo date of each
+//   photo_bench shift <dir> <count>         shifts every date of each by one
+//                                           hour, each from its own value
 // Prints the seconds taken and how many photos succeeded.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <memory>
 #include <string>
 
 #include "engine/photo/photo_date.h"
 #include "posix_file_system.h"
 #include "sys/thumbnail_scaler.h"
-#include "sys/xml_reader.h"
 #include "tests/unit/photo/photo_fixtures.h"
 
 using namespace korv;
@@ -52,31 +55,41 @@ test::Bytes samplePhoto(int i) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: photo_bench make|read|shift <dir> <count>\n");
+    if (argc != 4 && !(argc == 5 && std::string(argv[1]) == "make")) {
+        std::fprintf(stderr, "usage: photo_bench make|read|shift <dir> <count> [photo]\n");
         return 2;
     }
+    test::Bytes model;
+    if (argc == 5) {
+        std::ifstream in(argv[4], std::ios::binary);
+        model.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (model.empty()) return 2;
+    }
+    // What an offset run hands the store: each date moves from its own value.
+    const PhotoDateMapping laterByAnHour = [](TDateTime v) -> std::optional<TDateTime> {
+        int64_t ms = 0;
+        if (!DateTimeToMs(v, ms)) return std::nullopt;
+        return MsToDateTime(ms + 3600 * 1000);
+    };
     const std::string mode = argv[1], dir = argv[2];
     const int count = std::atoi(argv[3]);
     bench::PosixFileSystem fs;
-    auto xml = NewPlatformXmlReader();
     auto scaler = NewPlatformThumbnailScaler();
-    const PhotoServices services{xml.get(), scaler.get()};
+    const PhotoServices services{scaler.get()};
 
     const auto start = std::chrono::steady_clock::now();
     int ok = 0;
     for (int i = 0; i < count; ++i) {
         const std::wstring path = photoPath(dir, i);
         if (mode == "make") {
-            const test::Bytes b = samplePhoto(i);
+            const test::Bytes b = model.empty() ? samplePhoto(i) : model;
             std::ofstream(bench::Narrow(path), std::ios::binary)
                 .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
             ++ok;
         } else if (mode == "read") {
             if (ReadPhotoDate(fs, path).accepted) ++ok;
         } else if (mode == "shift") {
-            const PhotoDateResult r = ReadPhotoDate(fs, path);
-            if (r.accepted && WritePhotoDate(fs, path, r.value + 1.0 / 24.0, services)) ++ok;
+            if (WritePhotoDate(fs, path, laterByAnHour, services).ok()) ++ok;
         } else {
             return 2;
         }

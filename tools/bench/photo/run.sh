@@ -1,9 +1,18 @@
 #!/bin/sh
-# Times the photo date store beside exiv2 and exiftool on copies of the same
-# photos, in one run: reading the date of N photos, then shifting it by one
-# hour. Usage: tools/bench/photo/run.sh [count]   (default 2000)
+# Times the photo date store beside a minimal loop of the same system calls,
+# jhead, exiv2 and exiftool, in one run, on two photos: today's small sample
+# and a camera-sized one (1600 x 1200, quality 85, EXIF dates with
+# sub-seconds, XMP twins and a thumbnail; made with ImageMagick and exiftool).
+# Each tool works on its own fresh copies of N photos (written just before,
+# so the cache is warm): it reads the date of each, then shifts every date
+# by one hour. The machine may be busy, so the fast tools (the loop, jhead,
+# korvane) take turns REPEAT times and each one's best time counts; a
+# repeated shift is the same work again (one hour more). exiv2 and exiftool,
+# ten to a thousand times slower, run once.
+# Usage: tools/bench/photo/run.sh [count] [repeat]   (default 2000 7)
 set -e
 count=${1:-2000}
+repeat=${2:-7}
 src=$(cd "$(dirname "$0")/../../.." && pwd)
 build=${BENCH_BUILD:-$src/build/bench}
 work=$(mktemp -d)
@@ -13,40 +22,71 @@ cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPIL
       -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" --target photo_bench -j 2 >/dev/null
 bench=$build/tools/bench/photo/photo_bench
+loop=$work/minimal_loop
+cc -O2 -o "$loop" "$src/tools/bench/photo/minimal_loop.c"
 
-mkdir -p "$work/korv" "$work/exiv2" "$work/exiftool"
-$bench make "$work/korv" "$count" >/dev/null
-cp "$work/korv/"*.jpg "$work/exiv2/"
-cp "$work/korv/"*.jpg "$work/exiftool/"
-sync
+# The camera-sized photo.
+camera=$work/camera.jpg
+convert -seed 7 -size 1600x1200 plasma:fractal -quality 85 "$camera"
+convert "$camera" -resize 160x120 -quality 80 "$work/thumb.jpg"
+exiftool -q -overwrite_original -Make=Camera -Model="Model 1600" \
+  -DateTimeOriginal="2015:08:13 12:34:56" -CreateDate="2015:08:13 12:34:57" -ModifyDate="2015:08:14 09:00:00" \
+  -SubSecTimeOriginal=120 -SubSecTimeDigitized=345 -SubSecTime=678 \
+  -XMP-exif:DateTimeOriginal="2015:08:13 12:34:56.120" -XMP-exif:DateTimeDigitized="2015:08:13 12:34:57.345" \
+  -XMP-tiff:DateTime="2015:08:14 09:00:00.678" "-ThumbnailImage<=$work/thumb.jpg" "$camera"
 
 now() { date +%s.%N; }
-elapsed() { echo "$2 - $1" | bc; }
-ratio() { echo "scale=1; $2 / $1" | bc; }
+# Seconds a command takes (its output dropped).
+timed() {
+  t0=$(now); "$@" >/dev/null 2>&1 || true; t1=$(now)
+  echo "$t1 - $t0" | bc
+}
+less() { [ -z "$2" ] || [ "$(echo "$1 < $2" | bc)" = 1 ]; }
+ms() { echo "scale=1; $1 * 1000 / 1" | bc; }
+ratio() { echo "scale=2; $1 / $2" | bc; }
 
-t0=$(now); $bench read "$work/korv" "$count" >/dev/null; t1=$(now)
-korv_read=$(elapsed "$t0" "$t1")
-t0=$(now); (cd "$work/exiv2" && exiv2 -q -K Exif.Photo.DateTimeOriginal -Pv pr ./*.jpg >/dev/null); t1=$(now)
-exiv2_read=$(elapsed "$t0" "$t1")
-t0=$(now); exiftool -q -fast2 -DateTimeOriginal "$work/exiftool" >/dev/null; t1=$(now)
-exiftool_read=$(elapsed "$t0" "$t1")
+# Fresh copies of the photo set $2 ("small" or "camera") in folder $1.
+fresh() {
+  mkdir -p "$1"
+  if [ "$2" = small ]; then $bench make "$1" "$count" >/dev/null; else $bench make "$1" "$count" "$camera" >/dev/null; fi
+}
+# The files of folder $1, one a line, as the shell hands them to a tool.
+files() { i=0; while [ $i -lt "$count" ]; do echo "$1/photo$i.jpg"; i=$((i + 1)); done; }
 
-t0=$(now); $bench shift "$work/korv" "$count" >/dev/null; t1=$(now)
-korv_shift=$(elapsed "$t0" "$t1")
-t0=$(now); (cd "$work/exiv2" && exiv2 -q -a +01:00:00 ad ./*.jpg); t1=$(now)
-exiv2_shift=$(elapsed "$t0" "$t1")
-t0=$(now); exiftool -q -overwrite_original -AllDates+=1 "$work/exiftool" >/dev/null; t1=$(now)
-exiftool_shift=$(elapsed "$t0" "$t1")
+for set in small camera; do
+  rm -rf "$work/loop" "$work/korv" "$work/jhead" "$work/exiv2" "$work/exiftool"
+  for tool in loop korv jhead exiv2 exiftool; do fresh "$work/$tool" $set; done
+  files "$work/jhead" >"$work/jhead.list"
+  files "$work/exiv2" >"$work/exiv2.list"
+  sync
+  size=$(stat -c %s "$work/korv/photo0.jpg")
 
-# All three must have produced the same dates.
-$bench read "$work/korv" 1 >/dev/null
-k=$(exiftool -s3 -DateTimeOriginal "$work/korv/photo7.jpg")
-e=$(exiftool -s3 -DateTimeOriginal "$work/exiv2/photo7.jpg")
-x=$(exiftool -s3 -DateTimeOriginal "$work/exiftool/photo7.jpg")
-echo "photo7 after the shift: korvane $k, exiv2 $e, exiftool $x"
+  loop_r=; korv_r=; jhead_r=; loop_w=; korv_w=; jhead_w=
+  n=0
+  while [ $n -lt "$repeat" ]; do
+    t=$(timed "$loop" read "$work/loop" "$count"); if less "$t" "$loop_r"; then loop_r=$t; fi
+    t=$(timed "$bench" read "$work/korv" "$count"); if less "$t" "$korv_r"; then korv_r=$t; fi
+    t=$(timed sh -c "xargs jhead <'$work/jhead.list'"); if less "$t" "$jhead_r"; then jhead_r=$t; fi
+    n=$((n + 1))
+  done
+  n=0
+  while [ $n -lt "$repeat" ]; do
+    t=$(timed "$loop" patch "$work/loop" "$count"); if less "$t" "$loop_w"; then loop_w=$t; fi
+    t=$(timed "$bench" shift "$work/korv" "$count"); if less "$t" "$korv_w"; then korv_w=$t; fi
+    t=$(timed sh -c "xargs jhead -q -ta+1:00 <'$work/jhead.list'"); if less "$t" "$jhead_w"; then jhead_w=$t; fi
+    n=$((n + 1))
+  done
+  exiv2_r=$(timed sh -c "xargs exiv2 -q -K Exif.Photo.DateTimeOriginal -Pv pr <'$work/exiv2.list'")
+  exiv2_w=$(timed sh -c "xargs exiv2 -q -a +01:00:00 ad <'$work/exiv2.list'")
+  exiftool_r=$(timed exiftool -q -fast2 -DateTimeOriginal "$work/exiftool")
+  exiftool_w=$(timed exiftool -q -overwrite_original -AllDates+=1 "$work/exiftool")
 
-printf '%-8s %10s %10s %10s   %s\n' "$count" korvane exiv2 exiftool "ratios (exiv2/korvane, exiftool/korvane)"
-printf '%-8s %9.3fs %9.3fs %9.3fs   %sx %sx\n' read "$korv_read" "$exiv2_read" "$exiftool_read" \
-  "$(ratio "$korv_read" "$exiv2_read")" "$(ratio "$korv_read" "$exiftool_read")"
-printf '%-8s %9.3fs %9.3fs %9.3fs   %sx %sx\n' shift "$korv_shift" "$exiv2_shift" "$exiftool_shift" \
-  "$(ratio "$korv_shift" "$exiv2_shift")" "$(ratio "$korv_shift" "$exiftool_shift")"
+  dates() { exiftool -s3 -DateTimeOriginal -CreateDate -ModifyDate -SubSecTimeOriginal "$1/photo7.jpg" | tr '\n' ' '; }
+  echo "$set photo ($size bytes), $count copies, best of $repeat; photo7 after $repeat shifts:" \
+       "korvane [$(dates "$work/korv")] jhead [$(dates "$work/jhead")]; after one: exiv2 [$(dates "$work/exiv2")]"
+  printf '%-6s %14s %9s %9s %10s %9s   %s\n' "" "minimal loop" jhead exiv2 exiftool korvane "korvane/loop korvane/jhead"
+  printf '%-6s %12sms %7sms %7sms %8sms %7sms   %s %s\n' read "$(ms "$loop_r")" "$(ms "$jhead_r")" "$(ms "$exiv2_r")" \
+    "$(ms "$exiftool_r")" "$(ms "$korv_r")" "$(ratio "$korv_r" "$loop_r")" "$(ratio "$korv_r" "$jhead_r")"
+  printf '%-6s %12sms %7sms %7sms %8sms %7sms   %s %s\n' shift "$(ms "$loop_w")" "$(ms "$jhead_w")" "$(ms "$exiv2_w")" \
+    "$(ms "$exiftool_w")" "$(ms "$korv_w")" "$(ratio "$korv_w" "$loop_w")" "$(ratio "$korv_w" "$jhead_w")"
+done

@@ -50,5 +50,22 @@ int main(int argc, char** argv) {
     TiffBlock large = full(ByteOrder::Little, false);
     large.thumbnail = LargeThumbnail();  // shrunk by the rewrite
     save(dir, "large_thumbnail.jpg", Jpeg({ExifSegment(large.build())}));
+
+    // Distinct dates, zones and struct fields in the packet, padded texts,
+    // a thumbnail in strips beside a date that must be appended.
+    TiffBlock varied;
+    varied.ifd0 = {Ascii(0x0132, std::string("2016:02:03 04:05:06\0", 20))};
+    varied.exif = {Ascii(0x9003, "2015:08:13 12:34:56", false), Ascii(0x9004, "2015:08:13 12:35:07"),
+                   Ascii(0x9291, "331", false)};
+    varied.gapAfterExif = 16;
+    varied.ifd1 = {Short(0x0103, 1, ByteOrder::Little), Raw(0x0111, 4, 1, 8), Long(0x0117, 16, ByteOrder::Little)};
+    const std::string zoned =
+        "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/' x:xmptk='t'>"
+        "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
+        "xmlns:exif='http://ns.adobe.com/exif/1.0/' xmlns:tiff='http://ns.adobe.com/tiff/1.0/' "
+        "exif:DateTimeOriginal='2015-08-13T12:34:56-04:00'><tiff:DateTime>2016-02-03T04:05:06Z</tiff:DateTime>"
+        "<exif:Flash><rdf:Description exif:Fired='False'/></exif:Flash></rdf:Description></rdf:RDF></x:xmpmeta>"
+        "\n      <?xpacket end='w'?>";
+    save(dir, "varied.jpg", Jpeg({JfifSegment(), ExifSegment(varied.build()), XmpSegment(zoned)}));
     return 0;
 }
