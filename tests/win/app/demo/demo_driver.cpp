@@ -164,6 +164,16 @@ int dateTimeMenu(HWND window, HWND tabs, bool open) {
     showTab(tabs, 1);
     Controls c;
     EnumChildWindows(window, collect, reinterpret_cast<LPARAM>(&c));
+    // The pickers in use: "Modify date and time stamps" ticked.
+    for (HWND w : c.all) {
+        wchar_t text[64] = {};
+        GetWindowTextW(w, text, 64);
+        if (IsWindowVisible(w) && lstrcmpW(text, L"Modify date and time stamps") == 0 &&
+            SendMessageW(w, BM_GETCHECK, 0, 0) != BST_CHECKED) {
+            SendMessageW(w, BM_SETCHECK, BST_CHECKED, 0);
+            clickIn(GetParent(w), w, BN_CLICKED);
+        }
+    }
     for (HWND w : c.all) {
         if (!isClass(w, DATETIMEPICK_CLASSW) || !IsWindowVisible(w)) continue;
         RECT r{};
