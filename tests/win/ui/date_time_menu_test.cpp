@@ -13,6 +13,7 @@
 #include "box_answerer.h"
 #include "core/data.h"
 #include "engine/process.h"
+#include "lang/catalogue.h"
 #include "sys/win32/win32_platform.h"
 #include "tests/support/manual_clock.h"
 #include "ui/controls.h"
@@ -116,6 +117,7 @@ protected:
         data = std::make_unique<TData>(win32.registry, L"fo", L"fi", kKeys);
         MainFormContext context{platform, *data};
         context.photo = &photos;
+        context.catalogue = catalogue.get();
         context.mode = StartMode::CommandLine;
         context.commandLine = handover;
         context.runProcess = [](TData&, korv::RunListener&) { return RunOutcome{}; };
@@ -166,6 +168,7 @@ protected:
     korv::test::ManualClock clock;
     Platform platform{win32.fs, win32.tz, win32.registry, clock, win32.random};
     NoPhotos photos;
+    std::unique_ptr<Catalogue> catalogue;
     std::unique_ptr<TData> data;
     std::unique_ptr<TMN_Form> window;
     fs::path folder;
@@ -277,6 +280,19 @@ TEST_F(DateTimeMenuTest, ACommandReachesTheRecordsAsTheRowsDateWithItsTimeOfDay)
     rightClick(L"FO_ModifiedDate", L"Time Now");
     // The folder row keeps its date and takes the time of day of now.
     EXPECT_EQ(data->F_FO.F_ModifiedValue, at(2011, 12, 12, 10, 11, 12));
+}
+
+TEST_F(DateTimeMenuTest, TheEntriesAreTranslatedByTheirNamesAndStillWork) {
+    catalogue = std::make_unique<Catalogue>(Catalogue::parse(
+        L"[MN_Form]\n"
+        L"MN_Form.DT_MenuTime.Caption=Uhrzeit jetzt\n"
+        L"MN_Form.DT_MenuAsCreated.Caption=Wie Erstellt\n"));
+    open();
+    seed();
+    const std::vector<std::wstring> shown = rightClick(L"FO_AccessedDate", L"Uhrzeit jetzt");
+    EXPECT_EQ(shown.at(2), L"Uhrzeit jetzt");
+    EXPECT_EQ(shown.at(6), L"Wie Erstellt");
+    EXPECT_EQ(picker(L"FO_AccessedTime").value(), at(2024, 5, 6, 10, 11, 12));
 }
 
 // The state of every control of a page that a paste could touch, by name
