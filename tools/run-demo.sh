@@ -65,6 +65,11 @@ export DISPLAY=":$number"
 # told apart), end korvapp.
 [ -f "$driver" ] || { echo "korv_demo_driver.exe not built in $build/tests/win/app" >&2; exit 1; }
 failed=0
+# The screen area of a window, as ImageMagick's geometry WxH+X+Y.
+window_area() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+    /Width:/ { w = $2 } /Height:/ { h = $2 } END { printf "%dx%d+%d+%d", w, h, x, y }'
+}
 shoot() {
   dpi=$1 shot=$2
   wineserver -k 2>/dev/null || true
@@ -79,10 +84,16 @@ shoot() {
     id=$(xwininfo -root -tree 2>/dev/null | awk '/"Korvane 8/ { print $1; exit }')
   done
   # The properties pages, in basic and in advanced mode.
-  for stage in folder file file-advanced folder-advanced; do
+  for stage in folder file menu file-advanced folder-advanced; do
     wine "$driver" "$stage" </dev/null >/dev/null || failed=1
     sleep 1
-    if [ -n "$id" ]; then
+    if [ -n "$id" ] && [ "$stage" = menu ]; then
+      # The date/time menu is a window of its own over the main window:
+      # take the screen where the main window lies, then close the menu.
+      import -window root -crop "$(window_area "$id")" +repage "$build/korvapp-$stage-${dpi}dpi.png"
+      wine "$driver" menu-close </dev/null >/dev/null || failed=1
+      echo "Screenshot: $build/korvapp-$stage-${dpi}dpi.png"
+    elif [ -n "$id" ]; then
       import -window "$id" "$build/korvapp-$stage-${dpi}dpi.png"
       echo "Screenshot: $build/korvapp-$stage-${dpi}dpi.png"
     fi

@@ -949,6 +949,7 @@ void PopupMenu::popup(POINT screen) {
     if (!menu) return;
     for (size_t i = 0; i < items_.size(); ++i) {
         const MenuItem* item = items_[i];
+        if (!item->visible()) continue;
         if (item->caption() == L"-") {
             AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
             continue;

@@ -449,7 +449,7 @@ public:
     bool hasCaption() const override { return false; }
     void addItem(MenuItem& item) { items_.push_back(&item); }
     const std::vector<MenuItem*>& items() const { return items_; }
-    // Shows the menu at a screen point and runs the chosen item's handler.
+    // Shows the visible items at a screen point and runs the chosen item's handler.
     void popup(POINT screen);
 
 private:

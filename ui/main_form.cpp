@@ -20,6 +20,8 @@
 #include "ui/message_box.h"
 #include "ui/message_pump.h"
 #include "ui/pages/about_page.h"
+#include "ui/pages/date_time_menu.h"
+#include "ui/pages/page_copy.h"
 #include "ui/pages/properties_page.h"
 #include "ui/pages/reporting_page.h"
 #include "ui/pages/settings_page.h"
@@ -115,6 +117,8 @@ public:
     std::unique_ptr<ProcessingLog> log_;
     std::unique_ptr<TFOF_Form> fofForm_;
     std::unique_ptr<TFIF_Form> fifForm_;
+    std::unique_ptr<DateTimeMenu> dtMenu_;
+    std::unique_ptr<PageCopy> pageCopy_;
 
     bool initialized_ = false;   // UI_Initialize filled the pages
     bool handOverTaken_ = false; // the one hand-over of this process arrived
@@ -199,6 +203,18 @@ void TMN_Form::Impl::buildControls() {
     loadOrder_ = {fiPage_.get(), foPage_.get(), rsPage_.get(), gsPage_.get(), abPage_.get()};
     storeOrder_ = {fiPage_.get(), foPage_.get(), rsPage_.get(), gsPage_.get()};
     updateOrder_ = {fiPage_.get(), foPage_.get(), rsPage_.get(), gsPage_.get()};
+    dtMenu_ = std::make_unique<DateTimeMenu>(
+        f, data_, *fiPage_, *foPage_,
+        DateTimeMenu::Hooks{.now = [this] {
+                                TDateTime now = 0;
+                                SystemTimeToDateTime(ctx_.platform.clock.localNow(), now);
+                                return now;
+                            },
+                            .changed = [this] { DetectControlChanges(nullptr); }});
+    pageCopy_ = std::make_unique<PageCopy>(f, *fiPage_, *foPage_, [this] {
+        env_.F_RunChanged = true;
+        UI_UpdateState(true);
+    });
     log_ = std::make_unique<ProcessingLog>(messages_, ctx_.platform.clock, *rsPage_);
 
     simulate_ = &f.add<CheckBox>(L"MN_Simulate", f,

@@ -152,11 +152,46 @@ void showInnerTab(HWND window, int index) {
     }
 }
 
+// "menu": opens the date/time menu on the first date picker of the File
+// Properties page; "menu-close": closes the open menu (Esc).
+int dateTimeMenu(HWND window, HWND tabs, bool open) {
+    if (!open) {
+        HWND menu = FindWindowW(L"#32768", nullptr);
+        if (!menu) return fail("no open menu");
+        PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+        return 0;
+    }
+    showTab(tabs, 1);
+    Controls c;
+    EnumChildWindows(window, collect, reinterpret_cast<LPARAM>(&c));
+    // The pickers in use: "Modify date and time stamps" ticked.
+    for (HWND w : c.all) {
+        wchar_t text[64] = {};
+        GetWindowTextW(w, text, 64);
+        if (IsWindowVisible(w) && lstrcmpW(text, L"Modify date and time stamps") == 0 &&
+            SendMessageW(w, BM_GETCHECK, 0, 0) != BST_CHECKED) {
+            SendMessageW(w, BM_SETCHECK, BST_CHECKED, 0);
+            clickIn(GetParent(w), w, BN_CLICKED);
+        }
+    }
+    for (HWND w : c.all) {
+        if (!isClass(w, DATETIMEPICK_CLASSW) || !IsWindowVisible(w)) continue;
+        RECT r{};
+        GetWindowRect(w, &r);
+        // Posted: the menu runs its own loop in korvapp until it is closed.
+        PostMessageW(GetParent(w), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(w), MAKELPARAM(r.left, r.bottom));
+        std::printf("menu opened\n");
+        return 0;
+    }
+    return fail("no visible date picker");
+}
+
 int pages(HWND window, const std::wstring& stage) {
     HWND tabs = nullptr;
     for (HWND w = GetWindow(window, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
         if (isClass(w, WC_TABCONTROLW)) tabs = w;
     if (!tabs) return fail("no page control");
+    if (stage.rfind(L"menu", 0) == 0) return dateTimeMenu(window, tabs, stage == L"menu");
     // The demo selects files and folders: Folder Properties is page 0.
     const bool file = stage.rfind(L"file", 0) == 0;
     showTab(tabs, file ? 1 : 0);
