@@ -25,15 +25,34 @@ file(GLOB guide_inputs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*)
 # The screenshots come from the demo run (tools/run-demo.sh), which uses a
 # Wine prefix of its own and Xvfb; DISPLAY is cleared so that it never opens
 # the window on a developer's desktop and waits for it to be closed.
-set(guide_shots ${guide_dir}/screens/main-window.png ${guide_dir}/screens/main-window-144dpi.png)
+# The guide uses the 144 DPI pictures (sharp in print); each pair below is
+# the demo run's file name and the name that docs/guide.rst refers to.
+set(guide_shot_pairs
+  korvapp-144dpi.png main-window-144dpi.png
+  korvapp-file-144dpi.png file-page-144dpi.png
+  korvapp-file-advanced-144dpi.png file-page-offset-144dpi.png
+  korvapp-folder-144dpi.png folder-page-144dpi.png
+  korvapp-folder-advanced-144dpi.png folder-page-advanced-144dpi.png
+  korvapp-settings-144dpi.png settings-page-144dpi.png
+  korvapp-about-144dpi.png about-page-144dpi.png
+  filter-file-attributes-144dpi.png file-filter-attributes-144dpi.png
+  filter-file-names-144dpi.png file-filter-names-144dpi.png
+  filter-folder-names-144dpi.png folder-filter-names-144dpi.png)
+set(guide_shots)
+set(guide_shot_copies)
+while(guide_shot_pairs)
+  list(POP_FRONT guide_shot_pairs taken named)
+  list(APPEND guide_shots ${guide_dir}/screens/${named})
+  list(APPEND guide_shot_copies
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/${taken} ${guide_dir}/screens/${named})
+endwhile()
 add_custom_command(
   OUTPUT ${guide_shots}
   COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY ${CMAKE_SOURCE_DIR}/tools/run-demo.sh ${CMAKE_BINARY_DIR}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${guide_dir}/screens
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/korvapp-96dpi.png ${guide_dir}/screens/main-window.png
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/korvapp-144dpi.png ${guide_dir}/screens/main-window-144dpi.png
-  DEPENDS korvapp korv_demo_driver ${CMAKE_SOURCE_DIR}/tools/run-demo.sh
-  COMMENT "Screenshots of korvapp for the user guide (Xvfb)"
+  ${guide_shot_copies}
+  DEPENDS korvapp korv_demo_driver korv_filter_demo ${CMAKE_SOURCE_DIR}/tools/run-demo.sh
+  COMMENT "Screenshots of korvapp and its filter dialogs for the user guide (Xvfb)"
   VERBATIM)
 
 add_custom_command(
