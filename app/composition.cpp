@@ -22,11 +22,11 @@ void Korvapp::CreateData() {
 
 ui::MainFormContext Korvapp::MainFormContext(ui::StartMode mode, const std::wstring& commandLine) {
     auto runProcess = [this](TData& data, RunListener& window) {
-        ProcessServices services{platform_.fs,    platform_.tz, platform_.clock,
-                                 platform_.random, dateFormat_,  *photoSource_,
-                                 photos_.get(),    &messages()};
+        ProcessServices services{platform_.fs, platform_.tz,  platform_.clock, platform_.random,
+                                 dateFormat_,  *photoSource_, photos_.get(),   &messages()};
         // The detailed report window will listen after the main window.
-        TProcess process(data.F_FI, data.F_FO, data.F_Env, services, {&window}, ui::ProcessMessages);
+        TProcess process(data.F_FI, data.F_FO, data.F_Env, services, {&window},
+                         ui::ProcessMessages);
         return process.Execute();
     };
     // The detailed report window does not exist yet; the window's default

@@ -107,8 +107,8 @@ WriteResult WriteItemChanges(FileSystem& fs, TimeZone& zone, PhotoDateWriter* ph
         if (compression || c.writeTimes) clearReadOnly();
         result.folderTouched = true;  // a rewrite replaces the file beside it
         if (!photos) return failWith(PhotoFailReason(PhotoWriteResult{}));
-        const PhotoWriteResult photo =
-            photos->WritePhotoDate(path, c.photoDates ? c.photoDates : SetEveryPhotoDateTo(c.stamps.photo));
+        const PhotoWriteResult photo = photos->WritePhotoDate(
+            path, c.photoDates ? c.photoDates : SetEveryPhotoDateTo(c.stamps.photo));
         if (!photo.ok()) return failWith(PhotoFailReason(photo));
     }
     if (compression) {

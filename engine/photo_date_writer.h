@@ -46,7 +46,8 @@ public:
     virtual ~PhotoDateWriter() = default;
     // Gives each valid date tag of the photo the value `newValueOf` maps its
     // own value to. A failed write leaves the file as it was, never damaged.
-    virtual PhotoWriteResult WritePhotoDate(const std::wstring& path, const PhotoDateMapping& newValueOf) = 0;
+    virtual PhotoWriteResult WritePhotoDate(const std::wstring& path,
+                                            const PhotoDateMapping& newValueOf) = 0;
 };
 
 }  // namespace korv

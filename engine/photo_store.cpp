@@ -4,8 +4,7 @@
 
 namespace korv {
 
-PhotoStore::PhotoStore(FileSystem& fs)
-    : fs_(fs), thumbnails_(NewPlatformThumbnailScaler()) {}
+PhotoStore::PhotoStore(FileSystem& fs) : fs_(fs), thumbnails_(NewPlatformThumbnailScaler()) {}
 
 PhotoStore::~PhotoStore() = default;
 
@@ -14,7 +13,8 @@ PhotoDateReading PhotoStore::ReadPhotoDate(const std::wstring& path) {
     return PhotoDateReading{result.hasDate, result.accepted, result.value};
 }
 
-PhotoWriteResult PhotoStore::WritePhotoDate(const std::wstring& path, const PhotoDateMapping& newValueOf) {
+PhotoWriteResult PhotoStore::WritePhotoDate(const std::wstring& path,
+                                            const PhotoDateMapping& newValueOf) {
     return korv::WritePhotoDate(fs_, path, newValueOf, PhotoServices{thumbnails_.get()});
 }
 

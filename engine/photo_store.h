@@ -21,7 +21,8 @@ public:
     PhotoStore& operator=(const PhotoStore&) = delete;
 
     PhotoDateReading ReadPhotoDate(const std::wstring& path) override;
-    PhotoWriteResult WritePhotoDate(const std::wstring& path, const PhotoDateMapping& newValueOf) override;
+    PhotoWriteResult WritePhotoDate(const std::wstring& path,
+                                    const PhotoDateMapping& newValueOf) override;
 
 private:
     FileSystem& fs_;

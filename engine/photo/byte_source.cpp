@@ -36,7 +36,8 @@ void FileSource::readDirect(uint64_t pos, void* out, size_t n) {
         ThrowPhotoError(PhotoErrorKind::StreamRead);
     }
     filePos_ = ~uint64_t{0};
-    if (file_.read(out, n, got) != err::kSuccess || got != n) ThrowPhotoError(PhotoErrorKind::StreamRead);
+    if (file_.read(out, n, got) != err::kSuccess || got != n)
+        ThrowPhotoError(PhotoErrorKind::StreamRead);
     filePos_ = pos + n;
 }
 

@@ -20,8 +20,10 @@ struct DateTagInfo {
 
 const DateTagInfo& info(DateTag which) {
     static const DateTagInfo kInfo[] = {
-        {kDetails, tag::kDateTimeOriginal, tag::kSubSecTimeOriginal, xmpns::kExifUtf8, "DateTimeOriginal"},
-        {kDetails, tag::kDateTimeDigitized, tag::kSubSecTimeDigitized, xmpns::kExifUtf8, "DateTimeDigitized"},
+        {kDetails, tag::kDateTimeOriginal, tag::kSubSecTimeOriginal, xmpns::kExifUtf8,
+         "DateTimeOriginal"},
+        {kDetails, tag::kDateTimeDigitized, tag::kSubSecTimeDigitized, xmpns::kExifUtf8,
+         "DateTimeDigitized"},
         {kGeneral, tag::kDateTime, tag::kSubSecTime, xmpns::kTiffUtf8, "DateTime"},
     };
     return kInfo[static_cast<int>(which)];
@@ -136,7 +138,8 @@ bool TCustomExifData::isEmpty() const {
 
 void TCustomExifData::checkEdit(const TExifTag*, uint32_t) const {}
 
-void TCustomExifData::setTag(Section s, uint16_t id, uint16_t type, uint32_t count, std::vector<uint8_t> data) {
+void TCustomExifData::setTag(Section s, uint16_t id, uint16_t type, uint32_t count,
+                             std::vector<uint8_t> data) {
     TExifTag* t = sections[s].find(id);
     checkEdit(t, static_cast<uint32_t>(data.size()));
     if (!t) {
@@ -198,7 +201,8 @@ void TCustomExifData::setDate(DateTag which, TDateTime value, TDateTime current)
     if (xmp.hasSource()) {
         bool changed = xmp.setDateIfExists(i.xmpNs, i.xmpName, value);
         // The tiff schema's lower-case twin (written by some tools).
-        if (which == DateTag::DateTime) changed = xmp.setDateIfExists(i.xmpNs, "datetime", value) || changed;
+        if (which == DateTag::DateTime)
+            changed = xmp.setDateIfExists(i.xmpNs, "datetime", value) || changed;
         if (changed) modified = true;
     }
 }

@@ -16,7 +16,8 @@
 namespace korv {
 
 enum class DateTag { Original, Digitized, DateTime };
-inline constexpr DateTag kDateTagsInReadOrder[] = {DateTag::Original, DateTag::Digitized, DateTag::DateTime};
+inline constexpr DateTag kDateTagsInReadOrder[] = {DateTag::Original, DateTag::Digitized,
+                                                   DateTag::DateTime};
 
 // Where the metadata segments of a JPEG stream lie.
 struct MetadataSegments {
@@ -82,7 +83,6 @@ protected:
     void setTag(Section s, uint16_t id, uint16_t type, uint32_t count, std::vector<uint8_t> data);
     // Raises EIllegalEditOfExifData where the owner cannot take the change.
     virtual void checkEdit(const TExifTag* existing, uint32_t newSize) const;
-
 };
 
 }  // namespace korv

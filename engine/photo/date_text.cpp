@@ -1,6 +1,5 @@
 #include "engine/photo/date_text.h"
 
-
 namespace korv {
 
 namespace {

@@ -31,8 +31,8 @@ TExifTag shortTag(uint16_t id, uint16_t value, ByteOrder o) {
 }
 
 bool isPadding(const TExifTag& t, ByteOrder o) {
-    return t.id == tag::kPadding && t.type == tiff::kUndefined && t.count > 1 && t.data.size() >= 2 &&
-           GetU16(t.data.data(), o) == tag::kPadding;
+    return t.id == tag::kPadding && t.type == tiff::kUndefined && t.count > 1 &&
+           t.data.size() >= 2 && GetU16(t.data.data(), o) == tag::kPadding;
 }
 
 // The thumbnail cut after its end-of-image marker; as stored when that
@@ -119,8 +119,8 @@ void TExifData::checkRewriteKeepsEverything() const {
     for (const auto& p : kPointers)
         if (sections[p.section].find(p.id) && !sections[p.target].loaded) refuse();
     if (ifd0.nextOffset != 0 && !ifd1.loaded) refuse();
-    if (ifd1.loaded && (ifd1.nextOffset != 0 || thumbnail.empty() || ifd1.find(tag::kStripOffsets) ||
-                        ifd1.find(tag::kStripByteCounts)))
+    if (ifd1.loaded && (ifd1.nextOffset != 0 || thumbnail.empty() ||
+                        ifd1.find(tag::kStripOffsets) || ifd1.find(tag::kStripByteCounts)))
         refuse();
 
     for (int s = 0; s < kSectionCount; ++s) {
@@ -128,13 +128,16 @@ void TExifData::checkRewriteKeepsEverything() const {
         if (!sec.loaded) continue;
         if (sec.damaged) refuse();
         for (const auto& t : sec.tags) {
-            const bool pointerHere = (s == kGeneral && (t.id == tag::kExifPointer || t.id == tag::kGpsPointer)) ||
+            const bool pointerHere = (s == kGeneral &&
+                                      (t.id == tag::kExifPointer || t.id == tag::kGpsPointer)) ||
                                      (s == kDetails && t.id == tag::kInteropPointer) ||
-                                     (s == kThumbnail && (t.id == tag::kThumbnailOffset || t.id == tag::kThumbnailLength));
+                                     (s == kThumbnail && (t.id == tag::kThumbnailOffset ||
+                                                          t.id == tag::kThumbnailLength));
             const bool knownPointerId = t.id == tag::kExifPointer || t.id == tag::kGpsPointer ||
-                                        t.id == tag::kInteropPointer || t.id == tag::kThumbnailOffset ||
-                                        t.id == tag::kThumbnailLength || t.id == tag::kStripOffsets ||
-                                        t.id == tag::kSubIfds;
+                                        t.id == tag::kInteropPointer ||
+                                        t.id == tag::kThumbnailOffset ||
+                                        t.id == tag::kThumbnailLength ||
+                                        t.id == tag::kStripOffsets || t.id == tag::kSubIfds;
             if (t.type == tiff::kIfd || (knownPointerId && !pointerHere)) refuse();
         }
     }
@@ -155,13 +158,15 @@ void TExifData::checkRewriteKeepsEverything() const {
     mark(0, 8);
     for (const auto& sec : sections) {
         if (!sec.loaded) continue;
-        const uint64_t from = sec.firstEntryOffset - 2, to = sec.firstEntryOffset + 12ull * sec.sourceEntryCount + 4;
+        const uint64_t from = sec.firstEntryOffset - 2,
+                       to = sec.firstEntryOffset + 12ull * sec.sourceEntryCount + 4;
         if (overlapsKnown(from, to)) refuse();  // a directory inside another
         mark(from, to);
     }
     for (const auto& sec : sections)
         for (const auto& t : sec.tags)
-            if (t.fromSource && t.sourceSize > 4) mark(t.sourceOffset, uint64_t{t.sourceOffset} + t.sourceSize);
+            if (t.fromSource && t.sourceSize > 4)
+                mark(t.sourceOffset, uint64_t{t.sourceOffset} + t.sourceSize);
     if (!thumbnail.empty()) {
         uint32_t at = 0;
         if (const TExifTag* o = ifd1.find(tag::kThumbnailOffset); o && TagNumber(*o, order, at))
@@ -176,7 +181,8 @@ std::vector<uint8_t> TExifData::SaveToStream(ThumbnailScaler* scaler) const {
     std::array<TExifSection, kSectionCount> s = sections;
 
     for (auto& sec : s) {
-        auto it = std::find_if(sec.tags.begin(), sec.tags.end(), [o](const TExifTag& t) { return isPadding(t, o); });
+        auto it = std::find_if(sec.tags.begin(), sec.tags.end(),
+                               [o](const TExifTag& t) { return isPadding(t, o); });
         if (it != sec.tags.end()) sec.tags.erase(it);
     }
 
@@ -203,8 +209,10 @@ std::vector<uint8_t> TExifData::SaveToStream(ThumbnailScaler* scaler) const {
     // Leaves first, so that each pointer tag knows whether its target is written.
     const bool writeInterop = !s[kInterop].empty();
     const bool writeGps = !s[kGps].empty();
-    if (writeInterop) s[kDetails].put(longTag(tag::kInteropPointer, 0, o));
-    else s[kDetails].remove(tag::kInteropPointer);
+    if (writeInterop)
+        s[kDetails].put(longTag(tag::kInteropPointer, 0, o));
+    else
+        s[kDetails].remove(tag::kInteropPointer);
     makerNote = s[kDetails].find(tag::kMakerNote);  // put/remove may move it
     offsetSchema = offsetSchema ? s[kDetails].find(tag::kOffsetSchema) : nullptr;
     const bool writeDetails = !s[kDetails].empty();
@@ -226,10 +234,14 @@ std::vector<uint8_t> TExifData::SaveToStream(ThumbnailScaler* scaler) const {
         s[kThumbnail].put(longTag(tag::kThumbnailLength, static_cast<uint32_t>(thumb.size()), o));
         s[kThumbnail].put(longTag(tag::kThumbnailOffset, 0, o));
     }
-    if (writeDetails) s[kGeneral].put(longTag(tag::kExifPointer, 0, o));
-    else s[kGeneral].remove(tag::kExifPointer);
-    if (writeGps) s[kGeneral].put(longTag(tag::kGpsPointer, 0, o));
-    else s[kGeneral].remove(tag::kGpsPointer);
+    if (writeDetails)
+        s[kGeneral].put(longTag(tag::kExifPointer, 0, o));
+    else
+        s[kGeneral].remove(tag::kExifPointer);
+    if (writeGps)
+        s[kGeneral].put(longTag(tag::kGpsPointer, 0, o));
+    else
+        s[kGeneral].remove(tag::kGpsPointer);
 
     const bool written[kSectionCount] = {true, writeDetails, writeInterop, writeGps, writeThumb};
     auto dirSize = [&](int i) { return 2 + 12 * s[i].tags.size() + 4; };
@@ -257,10 +269,15 @@ std::vector<uint8_t> TExifData::SaveToStream(ThumbnailScaler* scaler) const {
         pos = align2(end);
         if (pos > jpeg::kMaxSegmentData) ThrowPhotoError(PhotoErrorKind::SegmentTooLarge);
     }
-    if (writeDetails) PutU32(s[kGeneral].find(tag::kExifPointer)->data.data(), static_cast<uint32_t>(start[kDetails]), o);
-    if (writeGps) PutU32(s[kGeneral].find(tag::kGpsPointer)->data.data(), static_cast<uint32_t>(start[kGps]), o);
+    if (writeDetails)
+        PutU32(s[kGeneral].find(tag::kExifPointer)->data.data(),
+               static_cast<uint32_t>(start[kDetails]), o);
+    if (writeGps)
+        PutU32(s[kGeneral].find(tag::kGpsPointer)->data.data(), static_cast<uint32_t>(start[kGps]),
+               o);
     if (writeInterop)
-        PutU32(s[kDetails].find(tag::kInteropPointer)->data.data(), static_cast<uint32_t>(start[kInterop]), o);
+        PutU32(s[kDetails].find(tag::kInteropPointer)->data.data(),
+               static_cast<uint32_t>(start[kInterop]), o);
     if (writeThumb)
         PutU32(s[kThumbnail].find(tag::kThumbnailOffset)->data.data(),
                static_cast<uint32_t>(start[kThumbnail] + size[kThumbnail] - thumb.size()), o);
@@ -292,8 +309,10 @@ std::vector<uint8_t> TExifData::SaveToStream(ThumbnailScaler* scaler) const {
             }
             at += 12;
         }
-        PutU32(&out[at], i == kGeneral && writeThumb ? static_cast<uint32_t>(start[kThumbnail]) : 0, o);
-        if (i == kThumbnail) std::copy(thumb.begin(), thumb.end(), out.begin() + static_cast<long>(data));
+        PutU32(&out[at], i == kGeneral && writeThumb ? static_cast<uint32_t>(start[kThumbnail]) : 0,
+               o);
+        if (i == kThumbnail)
+            std::copy(thumb.begin(), thumb.end(), out.begin() + static_cast<long>(data));
     }
     if (kept) std::copy(kept->data.begin(), kept->data.end(), out.begin() + mnOffset);
     return out;
@@ -311,7 +330,8 @@ std::vector<OutputPiece> TExifData::BuildRewrite(ByteSource& src, ThumbnailScale
     std::vector<uint8_t> data;
     ScanJpegSegments(src, 0, [&](const JpegSegment& seg) {
         if (seg.marker == jpeg::kAPP0) {
-            const std::vector<uint8_t> bytes = src.bytesAt(seg.offset, static_cast<size_t>(seg.end() - seg.offset));
+            const std::vector<uint8_t> bytes = src.bytesAt(
+                seg.offset, static_cast<size_t>(seg.end() - seg.offset));
             head.insert(head.end(), bytes.begin(), bytes.end());
             cut.push_back({seg.offset, seg.end()});
         } else if (seg.marker == jpeg::kAPP1 && !(exifSeen && xmpSeen)) {
@@ -330,7 +350,8 @@ std::vector<OutputPiece> TExifData::BuildRewrite(ByteSource& src, ThumbnailScale
     checkRewriteKeepsEverything();
     storeXmpInIfd0();
 
-    auto appendSegment = [&head](const std::vector<uint8_t>& prefix, const uint8_t* body, size_t n) {
+    auto appendSegment = [&head](const std::vector<uint8_t>& prefix, const uint8_t* body,
+                                 size_t n) {
         const size_t len = prefix.size() + n;
         if (len > jpeg::kMaxSegmentData) ThrowPhotoError(PhotoErrorKind::SegmentTooLarge);
         head.push_back(0xFF);
@@ -352,7 +373,8 @@ std::vector<OutputPiece> TExifData::BuildRewrite(ByteSource& src, ThumbnailScale
 
     std::vector<OutputPiece> pieces;
     pieces.push_back(OutputPiece::Bytes(std::move(head)));
-    std::sort(cut.begin(), cut.end(), [](const Range& a, const Range& b) { return a.from < b.from; });
+    std::sort(cut.begin(), cut.end(),
+              [](const Range& a, const Range& b) { return a.from < b.from; });
     uint64_t at = 2;
     for (const auto& r : cut) {
         if (r.from > at) pieces.push_back(OutputPiece::Source(at, r.from - at));

@@ -16,7 +16,6 @@ inline constexpr size_t kMaxThumbnailBytes = 61440;
 
 class TExifData : public TCustomExifData {
 public:
-
     // Loads the metadata of a JPEG file. False (nothing loaded) for content
     // that is not JPEG; raises the store's errors for a damaged file.
     bool LoadFromGraphic(FileSystem& fs, const std::wstring& path);

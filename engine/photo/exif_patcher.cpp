@@ -8,7 +8,8 @@
 namespace korv {
 
 void TExifDataPatcher::Load(ByteSource& src, const std::wstring& path) {
-    if (src.size() < 2 || src.byteAt(0) != 0xFF || src.byteAt(1) != jpeg::kSOI) ThrowNotAJpegFile(path);
+    if (src.size() < 2 || src.byteAt(0) != 0xFF || src.byteAt(1) != jpeg::kSOI)
+        ThrowNotAJpegFile(path);
     loadFromJpeg(src);
     thumbnailOffset_ = 0;
     if (const TExifTag* at = sections[kThumbnail].find(tag::kThumbnailOffset)) {
@@ -29,10 +30,12 @@ std::vector<TExifDataPatcher::Region> TExifDataPatcher::occupiedRegions() const 
     for (const auto& sec : sections) {
         if (!sec.loaded) continue;
         const uint64_t dirStart = sec.firstEntryOffset >= 2 ? sec.firstEntryOffset - 2 : 0;
-        regions.push_back({dirStart, sec.firstEntryOffset + 12ull * sec.sourceEntryCount + 4, nullptr});
+        regions.push_back(
+            {dirStart, sec.firstEntryOffset + 12ull * sec.sourceEntryCount + 4, nullptr});
         for (const auto& other : sec.tags)
             if (other.fromSource && other.sourceSize > 4)
-                regions.push_back({other.sourceOffset, uint64_t{other.sourceOffset} + other.sourceSize, &other});
+                regions.push_back(
+                    {other.sourceOffset, uint64_t{other.sourceOffset} + other.sourceSize, &other});
     }
     if (thumbnailOffset_ && !thumbnail.empty())
         regions.push_back({thumbnailOffset_, thumbnailOffset_ + thumbnail.size(), nullptr});
@@ -41,8 +44,10 @@ std::vector<TExifDataPatcher::Region> TExifDataPatcher::occupiedRegions() const 
 
 // New data may take the bytes its tag owned, and only those: in a malformed
 // file data can overlap a directory or another tag's data.
-bool TExifDataPatcher::dataFitsInPlace(const TExifTag& t, const std::vector<Region>& regions) const {
-    if (!t.fromSource || !t.wellFormed || t.sourceSize <= 4 || t.data.size() > t.sourceSize) return false;
+bool TExifDataPatcher::dataFitsInPlace(const TExifTag& t,
+                                       const std::vector<Region>& regions) const {
+    if (!t.fromSource || !t.wellFormed || t.sourceSize <= 4 || t.data.size() > t.sourceSize)
+        return false;
     const uint64_t from = t.sourceOffset, to = from + t.data.size();
     for (const auto& r : regions)
         if (r.owner != &t && from < r.to && r.from < to) return false;
@@ -68,16 +73,20 @@ uint64_t TExifDataPatcher::appendStart(uint64_t blockSize, bool& pointsPastEnd) 
         for (const auto& t : sec.tags) {
             if (t.wellFormed) continue;
             const uint16_t type = GetU16(&t.sourceEntry[2], order);
-            const uint64_t bytes = uint64_t{GetU32(&t.sourceEntry[4], order)} * tiff::ElementSize(type);
+            const uint64_t bytes = uint64_t{GetU32(&t.sourceEntry[4], order)} *
+                                   tiff::ElementSize(type);
             if (bytes > 4 && GetU32(&t.sourceEntry[8], order) >= blockSize) pointsPastEnd = true;
         }
     static const struct {
         Section section;
         uint16_t id;
-    } kPointers[] = {{kGeneral, tag::kExifPointer}, {kGeneral, tag::kGpsPointer}, {kDetails, tag::kInteropPointer}};
+    } kPointers[] = {{kGeneral, tag::kExifPointer},
+                     {kGeneral, tag::kGpsPointer},
+                     {kDetails, tag::kInteropPointer}};
     for (const auto& p : kPointers) {
         uint32_t v = 0;
-        if (const TExifTag* t = sections[p.section].find(p.id); t && TagNumber(*t, order, v) && v >= blockSize)
+        if (const TExifTag* t = sections[p.section].find(p.id);
+            t && TagNumber(*t, order, v) && v >= blockSize)
             pointsPastEnd = true;
     }
     if (sections[kGeneral].nextOffset >= blockSize || (ifd1.loaded && ifd1.nextOffset >= blockSize))
@@ -124,7 +133,8 @@ PhotoWritePlan TExifDataPatcher::MakePlan() {
                 appended.insert(appended.end(), t.data.begin(), t.data.end());
             }
             if (entry != t.sourceEntry)
-                plan.patches.push_back(BytePatch{offsetBase + t.entryOffset, {entry.begin(), entry.end()}});
+                plan.patches.push_back(
+                    BytePatch{offsetBase + t.entryOffset, {entry.begin(), entry.end()}});
         }
     }
     if (!appended.empty()) {
@@ -134,8 +144,9 @@ PhotoWritePlan TExifDataPatcher::MakePlan() {
             return plan;
         }
         const uint64_t lengthAt = segments.exifDataOffset - 2;
-        plan.patches.push_back(BytePatch{lengthAt, {static_cast<uint8_t>((dataSize + 2) >> 8),
-                                                    static_cast<uint8_t>(dataSize + 2)}});
+        plan.patches.push_back(BytePatch{
+            lengthAt,
+            {static_cast<uint8_t>((dataSize + 2) >> 8), static_cast<uint8_t>(dataSize + 2)}});
         plan.splices.push_back(Splice{segments.exifEnd, segments.exifEnd, std::move(appended)});
     }
 
@@ -148,19 +159,26 @@ PhotoWritePlan TExifDataPatcher::MakePlan() {
             const std::string& old = xmp.sourceText();
             std::string now = text;
             now.resize(static_cast<size_t>(oldSize), ' ');
-            const size_t first = static_cast<size_t>(std::mismatch(now.begin(), now.end(), old.begin()).first - now.begin());
-            size_t last = now.size() - static_cast<size_t>(
-                std::mismatch(now.rbegin(), now.rend() - static_cast<long>(first), old.rbegin()).first - now.rbegin());
+            const size_t first = static_cast<size_t>(
+                std::mismatch(now.begin(), now.end(), old.begin()).first - now.begin());
+            size_t last = now.size() -
+                          static_cast<size_t>(std::mismatch(now.rbegin(),
+                                                            now.rend() - static_cast<long>(first),
+                                                            old.rbegin())
+                                                  .first -
+                                              now.rbegin());
             if (first < last)
-                plan.patches.push_back(BytePatch{textStart + first, {now.begin() + static_cast<long>(first),
-                                                                     now.begin() + static_cast<long>(last)}});
+                plan.patches.push_back(BytePatch{textStart + first,
+                                                 {now.begin() + static_cast<long>(first),
+                                                  now.begin() + static_cast<long>(last)}});
         } else {
             const uint64_t prefix = textStart - segments.xmpDataOffset;
             const uint64_t dataSize = prefix + text.size();
             if (dataSize > jpeg::kMaxSegmentData) ThrowPhotoError(PhotoErrorKind::SegmentTooLarge);
             Splice s{textStart, segments.xmpEnd, {text.begin(), text.end()}};
-            plan.patches.push_back(BytePatch{segments.xmpDataOffset - 2, {static_cast<uint8_t>((dataSize + 2) >> 8),
-                                                                          static_cast<uint8_t>(dataSize + 2)}});
+            plan.patches.push_back(BytePatch{
+                segments.xmpDataOffset - 2,
+                {static_cast<uint8_t>((dataSize + 2) >> 8), static_cast<uint8_t>(dataSize + 2)}});
             plan.splices.push_back(std::move(s));
         }
     }
@@ -173,9 +191,10 @@ namespace {
 constexpr uint64_t kPage = 4096;
 }  // namespace
 
-void TExifDataPatcher::JoinPatches(std::vector<BytePatch>& patches, const std::vector<uint8_t>& head,
-                                   size_t maxGap) {
-    std::sort(patches.begin(), patches.end(), [](const BytePatch& a, const BytePatch& b) { return a.pos < b.pos; });
+void TExifDataPatcher::JoinPatches(std::vector<BytePatch>& patches,
+                                   const std::vector<uint8_t>& head, size_t maxGap) {
+    std::sort(patches.begin(), patches.end(),
+              [](const BytePatch& a, const BytePatch& b) { return a.pos < b.pos; });
     std::vector<BytePatch> joined;
     for (auto& p : patches) {
         if (!joined.empty()) {
@@ -200,7 +219,8 @@ void TExifDataPatcher::Apply(FileSystem& fs, const std::wstring& path, std::uniq
     if (plan.inPlace()) {
         for (const auto& p : plan.patches) {
             if (const ErrorCode e = file->seek(p.pos)) ThrowFileSystemError(e);
-            if (const ErrorCode e = file->write(p.bytes.data(), p.bytes.size())) ThrowFileSystemError(e);
+            if (const ErrorCode e = file->write(p.bytes.data(), p.bytes.size()))
+                ThrowFileSystemError(e);
         }
         return;
     }

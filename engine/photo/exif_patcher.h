@@ -36,7 +36,6 @@ struct PhotoWritePlan {
 
 class TExifDataPatcher : public TCustomExifData {
 public:
-
     // Loads the metadata from the open file. "\"<path>\" is not a valid JPEG
     // file" without FF D8.
     void Load(ByteSource& src, const std::wstring& path);
@@ -55,7 +54,8 @@ public:
     // same 4 KiB page, into one, filling the gaps with the file's own bytes
     // from `head` (the file's first bytes), so that an in-place save makes
     // few writes.
-    static void JoinPatches(std::vector<BytePatch>& patches, const std::vector<uint8_t>& head, size_t maxGap);
+    static void JoinPatches(std::vector<BytePatch>& patches, const std::vector<uint8_t>& head,
+                            size_t maxGap);
 
 protected:
     void checkEdit(const TExifTag* existing, uint32_t newSize) const override;

@@ -28,7 +28,8 @@ PhotoWriteResult failed(PhotoFailure f, uint32_t code = 0) { return PhotoWriteRe
 // read-only file or a folder (access denied); only then are the attributes
 // asked for, to tell which.
 PhotoWriteResult openFailure(FileSystem& fs, const std::wstring& path, ErrorCode e) {
-    if (e == err::kSharingViolation || e == err::kLockViolation) return failed(PhotoFailure::Locked, e);
+    if (e == err::kSharingViolation || e == err::kLockViolation)
+        return failed(PhotoFailure::Locked, e);
     uint32_t attributes = 0;
     if (e == err::kAccessDenied && fs.getAttributes(path, attributes) == err::kSuccess) {
         if (attributes & attr::kDirectory) return failed(PhotoFailure::NotAPhoto, e);
@@ -76,13 +77,14 @@ PhotoDateResult ReadPhotoDate(FileSystem& fs, const std::wstring& path) {
     return r;
 }
 
-PhotoWriteResult WritePhotoDate(FileSystem& fs, const std::wstring& path, const PhotoDateMapping& newValueOf,
-                                const PhotoServices& services) {
+PhotoWriteResult WritePhotoDate(FileSystem& fs, const std::wstring& path,
+                                const PhotoDateMapping& newValueOf, const PhotoServices& services) {
     try {
         // One handle for reading, checking and patching; nothing else is
         // asked of the file system on the way.
         ErrorCode e = err::kSuccess;
-        auto file = fs.openFile(path, FileAccess::ReadWrite, share::kRead, Disposition::OpenExisting, e);
+        auto file = fs.openFile(path, FileAccess::ReadWrite, share::kRead,
+                                Disposition::OpenExisting, e);
         if (!file) return openFailure(fs, path, e);
 
         PhotoWritePlan plan;
@@ -92,7 +94,8 @@ PhotoWriteResult WritePhotoDate(FileSystem& fs, const std::wstring& path, const 
             try {
                 patcher.Load(src, path);
             } catch (const EPhotoError& error) {
-                if (error.kind() == PhotoErrorKind::InvalidJPEGHeader) return failed(PhotoFailure::NotAPhoto);
+                if (error.kind() == PhotoErrorKind::InvalidJPEGHeader)
+                    return failed(PhotoFailure::NotAPhoto);
                 throw;
             }
             setValidDates(patcher, newValueOf);

@@ -39,8 +39,8 @@ PhotoDateResult ReadPhotoDate(FileSystem& fs, const std::wstring& path);
 // is rebuilt beside the old one with the new values appended to the metadata
 // and replaces it in one step. A photo without date tags is processed
 // unchanged. On failure the file is as it was, and the result says why.
-PhotoWriteResult WritePhotoDate(FileSystem& fs, const std::wstring& path, const PhotoDateMapping& newValueOf,
-                                const PhotoServices& services);
+PhotoWriteResult WritePhotoDate(FileSystem& fs, const std::wstring& path,
+                                const PhotoDateMapping& newValueOf, const PhotoServices& services);
 // Every valid date tag gets `value`.
 PhotoWriteResult WritePhotoDate(FileSystem& fs, const std::wstring& path, TDateTime value,
                                 const PhotoServices& services);

@@ -26,7 +26,8 @@ TXMPProperty parseProperty(const XmlElement& e);
 // child elements of an rdf:Description or an rdf:parseType="Resource" element.
 void parseFields(const XmlElement& e, std::vector<TXMPProperty>& out) {
     for (const auto& a : e.attributes) {
-        if (a.namespaceUri.empty() || a.namespaceUri == xmpns::kRdf || a.namespaceUri == xmpns::kXml)
+        if (a.namespaceUri.empty() || a.namespaceUri == xmpns::kRdf ||
+            a.namespaceUri == xmpns::kXml)
             continue;
         TXMPProperty p;
         p.namespaceUri = a.namespaceUri;
@@ -112,7 +113,8 @@ void TXMPPacket::ensureParsed(XmlReader* reader) {
     for (char& c : text)
         if (c == '\0') c = ' ';
     XmlElement root;
-    if (!reader->parse(text.data(), text.size(), root)) ThrowPhotoError(PhotoErrorKind::InvalidXMPPacket);
+    if (!reader->parse(text.data(), text.size(), root))
+        ThrowPhotoError(PhotoErrorKind::InvalidXMPPacket);
     const XmlElement* rdf = findRdf(root);
     if (!rdf) ThrowPhotoError(PhotoErrorKind::InvalidXMPPacket);
     std::vector<TXMPSchema> schemas;

@@ -32,8 +32,8 @@ struct TXMPProperty {
     enum Kind { Simple, Struct, Alt, Bag, Seq };
     std::wstring namespaceUri, prefix, name;
     Kind kind = Simple;
-    std::wstring value;  // Simple
-    std::wstring lang;   // xml:lang of an rdf:Alt item
+    std::wstring value;                  // Simple
+    std::wstring lang;                   // xml:lang of an rdf:Alt item
     std::vector<TXMPProperty> children;  // fields of a Struct, items of an array
 };
 

@@ -139,7 +139,8 @@ private:
             if (t_.substr(pos_, a.valueLength).find('<') != std::string_view::npos) return false;
             pos_ = end + 1;
             if (a.qname == "xmlns") {
-                scope_.emplace_back(std::string(), std::string(t_.substr(a.valueOffset, a.valueLength)));
+                scope_.emplace_back(std::string(),
+                                    std::string(t_.substr(a.valueOffset, a.valueLength)));
             } else if (a.qname.substr(0, 6) == "xmlns:") {
                 scope_.emplace_back(std::string(a.qname.substr(6)),
                                     std::string(t_.substr(a.valueOffset, a.valueLength)));
@@ -181,11 +182,13 @@ private:
         pos_ += 2;
         const std::string_view q = name();
         skipSpace();
-        if (stack_.empty() || pos_ >= t_.size() || t_[pos_] != '>' || stack_.back().qname != q) return false;
+        if (stack_.empty() || pos_ >= t_.size() || t_[pos_] != '>' || stack_.back().qname != q)
+            return false;
         ++pos_;
         const Open& e = stack_.back();
         if (e.property && e.simple)
-            out.push_back({e.ns, std::string(e.local), e.contentStart, contentEnd - e.contentStart});
+            out.push_back(
+                {e.ns, std::string(e.local), e.contentStart, contentEnd - e.contentStart});
         scope_.resize(e.scopeMark);
         stack_.pop_back();
         return true;

@@ -14,8 +14,8 @@ namespace {
 // The order the user sees: the locale's, letter case as a last resort only,
 // so that "a.txt" and "B.txt" stand together with their capitals.
 int compareEntries(const std::wstring& a, const std::wstring& b) {
-    int r = CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), static_cast<int>(a.size()),
-                           b.c_str(), static_cast<int>(b.size()));
+    int r = CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(),
+                           static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()));
     if (r == CSTR_EQUAL || r == 0) return a.compare(b);
     return r == CSTR_LESS_THAN ? -1 : 1;
 }
@@ -74,7 +74,8 @@ int ExceptionList::add(const std::wstring& text) {
 
 int ExceptionList::setText(int row, const std::wstring& text) {
     if (row < 0 || row >= count()) return -1;
-    const bool selected = SendMessageW(view_.hwnd(), LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) != 0;
+    const bool selected = SendMessageW(view_.hwnd(), LVM_GETITEMSTATE, static_cast<WPARAM>(row),
+                                       LVIS_SELECTED) != 0;
     SendMessageW(view_.hwnd(), LVM_DELETEITEM, static_cast<WPARAM>(row), 0);
     int now = add(text);
     if (selected) view_.setSelected(now, true);

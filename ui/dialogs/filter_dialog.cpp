@@ -25,7 +25,9 @@ constexpr int kClientWidth = 448, kClientHeight = 362;
 constexpr Bounds kInterface{8, 8, 432, 316};
 
 CheckState toCheckState(TCheckBoxState s) {
-    return s == cbChecked ? CheckState::Checked : s == cbGrayed ? CheckState::Grayed : CheckState::Unchecked;
+    return s == cbChecked  ? CheckState::Checked
+           : s == cbGrayed ? CheckState::Grayed
+                           : CheckState::Unchecked;
 }
 TCheckBoxState fromCheckState(CheckState s) {
     return s == CheckState::Checked ? cbChecked : s == CheckState::Grayed ? cbGrayed : cbUnchecked;
@@ -49,8 +51,10 @@ bool isExistingFolder(const std::wstring& path) {
 template <typename Side>
 FilterDialog<Side>::FilterDialog(FilterDialogContext context)
     : ctx_(context),
-      form_(Side::formName, Form::Params{.className = Side::className, .caption = Side::caption,
-                                         .clientWidth = kClientWidth, .clientHeight = kClientHeight}) {}
+      form_(Side::formName, Form::Params{.className = Side::className,
+                                         .caption = Side::caption,
+                                         .clientWidth = kClientWidth,
+                                         .clientHeight = kClientHeight}) {}
 
 template <typename Side>
 FilterDialog<Side>::~FilterDialog() = default;
@@ -68,13 +72,17 @@ bool FilterDialog<Side>::Create() {
 template <typename Side>
 void FilterDialog<Side>::build() {
     Form& f = form_;
-    interface_ = &f.add<TabControl>(name(L"Interface"), f, TabControl::Params{.bounds = kInterface});
-    tsAttributes_ = &f.add<TabPage>(name(L"TSAttributes"), *interface_, TabPage::Params{.caption = L"Attributes"});
-    tsNames_ = &f.add<TabPage>(name(L"TSNames"), *interface_, TabPage::Params{.caption = Side::namesTab});
+    interface_ = &f.add<TabControl>(name(L"Interface"), f,
+                                    TabControl::Params{.bounds = kInterface});
+    tsAttributes_ = &f.add<TabPage>(name(L"TSAttributes"), *interface_,
+                                    TabPage::Params{.caption = L"Attributes"});
+    tsNames_ = &f.add<TabPage>(name(L"TSNames"), *interface_,
+                               TabPage::Params{.caption = Side::namesTab});
     buildAttributesTab();
     buildNamesTab();
 
-    butOK_ = &f.add<Button>(name(L"ButOK"), f, Button::Params{.caption = L"OK", .bounds = {284, 332, 75, 23}});
+    butOK_ = &f.add<Button>(name(L"ButOK"), f,
+                            Button::Params{.caption = L"OK", .bounds = {284, 332, 75, 23}});
     butCancel_ = &f.add<Button>(name(L"ButCancel"), f,
                                 Button::Params{.caption = L"Cancel", .bounds = {365, 332, 75, 23}});
     f.setCancelButton(butCancel_);
@@ -89,18 +97,23 @@ void FilterDialog<Side>::buildAttributesTab() {
     TabPage& page = *tsAttributes_;
     auto changed = [this] { DetectControlChanges(); };
 
-    useDate_ = &f.add<CheckBox>(name(L"DT"), page, CheckBox::Params{.caption = L"Use date and time", .bounds = {12, 8, 300, 17}});
-    dateTest_ = &f.add<ComboList>(name(L"DTList"), page, ComboList::Params{.bounds = {24, 30, 150, 21}, .dropDownCount = 9});
+    useDate_ = &f.add<CheckBox>(
+        name(L"DT"), page,
+        CheckBox::Params{.caption = L"Use date and time", .bounds = {12, 8, 300, 17}});
+    dateTest_ = &f.add<ComboList>(
+        name(L"DTList"), page, ComboList::Params{.bounds = {24, 30, 150, 21}, .dropDownCount = 9});
     auto picker = [&](const wchar_t* part, DateTimePicker::Kind kind, int x, int width) {
-        auto& p = f.add<DateTimePicker>(name(part), page,
-                                        DateTimePicker::Params{.kind = kind, .bounds = {x, 58, width, 21},
-                                                               .value = StartTime()});
+        auto& p = f.add<DateTimePicker>(
+            name(part), page,
+            DateTimePicker::Params{
+                .kind = kind, .bounds = {x, 58, width, 21}, .value = StartTime()});
         p.onChange = changed;
         return &p;
     };
     dateMin_ = picker(L"DTDateMin", DateTimePicker::Kind::Date, 24, 92);
     timeMin_ = picker(L"DTTimeMin", DateTimePicker::Kind::Time, 120, 80);
-    dateAnd_ = &f.add<Label>(name(L"LDTOperator"), page, Label::Params{.caption = L"and", .bounds = {206, 62, 28, 13}});
+    dateAnd_ = &f.add<Label>(name(L"LDTOperator"), page,
+                             Label::Params{.caption = L"and", .bounds = {206, 62, 28, 13}});
     dateMax_ = picker(L"DTDateMax", DateTimePicker::Kind::Date, 238, 92);
     timeMax_ = picker(L"DTTimeMax", DateTimePicker::Kind::Time, 334, 80);
     useDate_->onClick = changed;
@@ -109,14 +122,17 @@ void FilterDialog<Side>::buildAttributesTab() {
     size_.build(f, page, 92, changed);
 
     const int y = Side::attributesY;
-    useAttributes_ = &f.add<CheckBox>(name(L"Attribute"), page,
-                                      CheckBox::Params{.caption = L"Use attributes", .bounds = {12, y, 300, 17}});
+    useAttributes_ = &f.add<CheckBox>(
+        name(L"Attribute"), page,
+        CheckBox::Params{.caption = L"Use attributes", .bounds = {12, y, 300, 17}});
     useAttributes_->onClick = changed;
     for (const auto& spec : kAttributeBoxes<Filter>) {
-        auto& box = f.add<CheckBox>(name(spec.name), page,
-                                    CheckBox::Params{.caption = spec.caption,
-                                                     .bounds = {spec.x, y + 22 + 21 * spec.row, 120, 17},
-                                                     .threeState = true, .state = CheckState::Grayed});
+        auto& box = f.add<CheckBox>(
+            name(spec.name), page,
+            CheckBox::Params{.caption = spec.caption,
+                             .bounds = {spec.x, y + 22 + 21 * spec.row, 120, 17},
+                             .threeState = true,
+                             .state = CheckState::Grayed});
         box.onClick = changed;
         attributes_.push_back(&box);
     }
@@ -128,12 +144,17 @@ void FilterDialog<Side>::buildNamesTab() {
     TabPage& page = *tsNames_;
     auto changed = [this] { DetectControlChanges(); };
 
-    useNames_ = &f.add<CheckBox>(name(L"Name"), page, CheckBox::Params{.caption = Side::useNames, .bounds = {12, 8, 300, 17}});
+    useNames_ = &f.add<CheckBox>(
+        name(L"Name"), page,
+        CheckBox::Params{.caption = Side::useNames, .bounds = {12, 8, 300, 17}});
     include_ = &f.add<RadioButton>(name(L"NameInclude"), page,
-                                   RadioButton::Params{.caption = Side::include, .bounds = {24, 30, 300, 17},
-                                                       .firstOfGroup = true, .checked = true});
-    exclude_ = &f.add<RadioButton>(name(L"NameExclude"), page,
-                                   RadioButton::Params{.caption = Side::exclude, .bounds = {24, 50, 300, 17}});
+                                   RadioButton::Params{.caption = Side::include,
+                                                       .bounds = {24, 30, 300, 17},
+                                                       .firstOfGroup = true,
+                                                       .checked = true});
+    exclude_ = &f.add<RadioButton>(
+        name(L"NameExclude"), page,
+        RadioButton::Params{.caption = Side::exclude, .bounds = {24, 50, 300, 17}});
     useNames_->onClick = changed;
     include_->onClick = changed;
     exclude_->onClick = changed;
@@ -141,7 +162,9 @@ void FilterDialog<Side>::buildNamesTab() {
     nameList_ = &f.add<ListView>(name(L"NameList"), page,
                                  ListView::Params{.bounds = {24, 74, 390, Side::listHeight},
                                                   .columns = {{L"Exception", 340}},
-                                                  .multiSelect = true, .editLabels = true, .acceptFiles = true});
+                                                  .multiSelect = true,
+                                                  .editLabels = true,
+                                                  .acceptFiles = true});
     exceptions_ = std::make_unique<ExceptionList>(*nameList_);
     nameList_->onInsert = [this] { ActAddExecute(); };
     nameList_->onDelete = [this] { ActDeleteExecute(); };
@@ -149,7 +172,9 @@ void FilterDialog<Side>::buildNamesTab() {
         listEdited(row, text);
         return false;  // the text is in place already, at its sorted row
     };
-    nameList_->onFilesDropped = [this](const std::vector<std::wstring>& paths) { AppMessageDropFiles(paths); };
+    nameList_->onFilesDropped = [this](const std::vector<std::wstring>& paths) {
+        AppMessageDropFiles(paths);
+    };
     nameList_->onContextMenu = [this](POINT at) {
         UI_UpdatePopup();
         popup_->popup(at);
@@ -164,7 +189,8 @@ void FilterDialog<Side>::buildNamesTab() {
     }
 
     popup_ = &f.add<PopupMenu>(name(L"Popup"));
-    auto item = [&](const std::wstring& part, const wchar_t* caption, void (FilterDialog::*action)()) {
+    auto item = [&](const std::wstring& part, const wchar_t* caption,
+                    void (FilterDialog::*action)()) {
         auto& m = f.add<MenuItem>(name(part.c_str()), MenuItem::Params{.caption = caption});
         if (action) m.onClick = [this, action] { (this->*action)(); };
         popup_->addItem(m);
@@ -201,8 +227,9 @@ void FilterDialog<Side>::FormShow(Form& owner) {
     const int width = mine.right - mine.left, height = mine.bottom - mine.top;
     WindowRect place{over.left + (over.right - over.left - width) / 2,
                      over.top + (over.bottom - over.top - height) / 2, width, height};
-    place = PlaceWindow(ctx_.data.F_Settings.*Side::position, place, GetSystemMetrics(SM_CXVIRTUALSCREEN),
-                        GetSystemMetrics(SM_CYVIRTUALSCREEN), false);
+    place = PlaceWindow(ctx_.data.F_Settings.*Side::position, place,
+                        GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN),
+                        false);
     form_.moveTo(place.left, place.top);
 }
 
@@ -296,7 +323,8 @@ bool FilterDialog<Side>::CheckFilterValues() {
                            JoinDateTime(dateMax_->value(), timeMax_->value())))
         failure = ctx_.messages.MSG_GLDateMinMax;
     if (!failure) failure = size_.rangeError(ctx_.messages);
-    if (!failure && exclude_->checked() && exceptions_->count() == 0) failure = ctx_.messages.*Side::excludeAll;
+    if (!failure && exclude_->checked() && exceptions_->count() == 0)
+        failure = ctx_.messages.*Side::excludeAll;
     if (!failure) failure = maskError();
     if (!failure) return true;
     ShowInformation(form_.hwnd(), *failure);
@@ -308,7 +336,8 @@ bool FilterDialog<Side>::CheckFilterValues() {
 template <typename Side>
 std::optional<std::wstring> FilterDialog<Side>::maskError() {
     std::vector<std::wstring> stored;
-    for (const std::wstring& e : exceptions_->entries()) stored.push_back(WithoutTrailingBackslash(e));
+    for (const std::wstring& e : exceptions_->entries())
+        stored.push_back(WithoutTrailingBackslash(e));
     typename Side::Exceptions compiled;
     MaskError error;
     if (compiled.Compile(stored, error)) return std::nullopt;
@@ -318,7 +347,8 @@ std::optional<std::wstring> FilterDialog<Side>::maskError() {
         exceptions_->selectOnly(static_cast<int>(row));
         break;
     }
-    return FormatPlaceholders(ctx_.messages.MSG_GLInvalidMask, {error.mask, std::to_wstring(error.position)});
+    return FormatPlaceholders(ctx_.messages.MSG_GLInvalidMask,
+                              {error.mask, std::to_wstring(error.position)});
 }
 
 template <typename Side>
@@ -337,7 +367,8 @@ void FilterDialog<Side>::SaveFilterConfig() {
     r.F_NameInclude = include_->checked();
     if constexpr (Side::hasGroup) r.*Side::group = group_->checked();
     r.F_NameList.clear();
-    for (const std::wstring& e : exceptions_->entries()) r.F_NameList.push_back(WithoutTrailingBackslash(e));
+    for (const std::wstring& e : exceptions_->entries())
+        r.F_NameList.push_back(WithoutTrailingBackslash(e));
     r.F_Name = useNames_->checked();
 }
 
@@ -398,8 +429,8 @@ void FilterDialog<Side>::ActClearAllExecute() {
 // F2 opens the first selected entry, not the focused one: this procedure
 // sees the key before the list's own handling does.
 template <typename Side>
-LRESULT CALLBACK FilterDialog<Side>::renameKeyProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                                   UINT_PTR id, DWORD_PTR data) {
+LRESULT CALLBACK FilterDialog<Side>::renameKeyProc(HWND window, UINT message, WPARAM wParam,
+                                                   LPARAM lParam, UINT_PTR id, DWORD_PTR data) {
     return win32::Guarded(window, [&]() -> LRESULT {
         if (message == WM_KEYDOWN && wParam == VK_F2) {
             reinterpret_cast<FilterDialog*>(data)->ActRenameExecute();

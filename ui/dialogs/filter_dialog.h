@@ -98,7 +98,8 @@ private:
     TabPage *tsAttributes_ = nullptr, *tsNames_ = nullptr;
     CheckBox* useDate_ = nullptr;
     ComboList* dateTest_ = nullptr;
-    DateTimePicker *dateMin_ = nullptr, *timeMin_ = nullptr, *dateMax_ = nullptr, *timeMax_ = nullptr;
+    DateTimePicker *dateMin_ = nullptr, *timeMin_ = nullptr, *dateMax_ = nullptr,
+                   *timeMax_ = nullptr;
     Label* dateAnd_ = nullptr;
     CheckBox* useAttributes_ = nullptr;
     std::vector<CheckBox*> attributes_;  // in the order of kAttributeBoxes
@@ -108,8 +109,8 @@ private:
     std::unique_ptr<ExceptionList> exceptions_;
     CheckBox* group_ = nullptr;  // file side only
     PopupMenu* popup_ = nullptr;
-    MenuItem *popupAdd_ = nullptr, *popupDelete_ = nullptr, *popupRename_ = nullptr, *popupAll_ = nullptr,
-             *popupClear_ = nullptr;
+    MenuItem *popupAdd_ = nullptr, *popupDelete_ = nullptr, *popupRename_ = nullptr,
+             *popupAll_ = nullptr, *popupClear_ = nullptr;
     Button *butOK_ = nullptr, *butCancel_ = nullptr;
 };
 

@@ -21,9 +21,9 @@ template <typename F>
 struct AttributeSpec {
     const wchar_t* name;  // after the prefix
     const wchar_t* caption;
-    int x, row;           // row 0 or 1 below "Use attributes"
+    int x, row;  // row 0 or 1 below "Use attributes"
     TCheckBoxState F::*state;
-    bool needsNTFS;       // only NTFS volumes have the bit
+    bool needsNTFS;  // only NTFS volumes have the bit
 };
 
 template <typename F>
@@ -53,7 +53,8 @@ struct FileFilterSide {
     static constexpr wchar_t useNames[] = L"Use filenames";
     static constexpr wchar_t include[] = L"&Include all files, except";
     static constexpr wchar_t exclude[] = L"&Exclude all files, except";
-    static constexpr ListCommandCaptions commands{L"&Add", L"&Delete", L"&Rename", L"&Select all", L"C&lear all"};
+    static constexpr ListCommandCaptions commands{L"&Add", L"&Delete", L"&Rename", L"&Select all",
+                                                  L"C&lear all"};
     // Names of the two separators of the context menu.
     static constexpr const wchar_t* separators[2] = {L"PopupSeparator", L"PopupSeparator1"};
     static constexpr int attributesY = 150;  // below the size test
@@ -82,7 +83,8 @@ struct FolderFilterSide {
     static constexpr wchar_t useNames[] = L"Use foldernames";
     static constexpr wchar_t include[] = L"Include all folders, except";
     static constexpr wchar_t exclude[] = L"Exclude all folders, except";
-    static constexpr ListCommandCaptions commands{L"Add", L"Delete", L"Rename", L"Select all", L"Clear all"};
+    static constexpr ListCommandCaptions commands{L"Add", L"Delete", L"Rename", L"Select all",
+                                                  L"Clear all"};
     static constexpr const wchar_t* separators[2] = {L"PopupSeparator1", L"PopupSeparator2"};
     static constexpr int attributesY = 92;
     static constexpr int listHeight = 202;

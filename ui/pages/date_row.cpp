@@ -17,22 +17,23 @@ DateRow::DateRow(Form& form, Container& host, std::wstring_view prefix, std::wst
     // The label is "FI_LCreated": the prefix, "L", the row.
     label_ = &form.add<Label>(std::wstring(prefix) + L"L" + std::wstring(row), host,
                               Label::Params{.caption = caption, .bounds = {12, y + 4, 85, 13}});
-    date_ = &form.add<DateTimePicker>(nameOf(prefix, row, L"Date"), host,
-                                      DateTimePicker::Params{.kind = DateTimePicker::Kind::Date,
-                                                             .bounds = {100, y, 114, 21},
-                                                             .checkBox = true});
-    time_ = &form.add<DateTimePicker>(nameOf(prefix, row, L"Time"), host,
-                                      DateTimePicker::Params{.kind = DateTimePicker::Kind::Time,
-                                                             .bounds = {220, y, 105, 21},
-                                                             .checkBox = true});
+    date_ = &form.add<DateTimePicker>(
+        nameOf(prefix, row, L"Date"), host,
+        DateTimePicker::Params{
+            .kind = DateTimePicker::Kind::Date, .bounds = {100, y, 114, 21}, .checkBox = true});
+    time_ = &form.add<DateTimePicker>(
+        nameOf(prefix, row, L"Time"), host,
+        DateTimePicker::Params{
+            .kind = DateTimePicker::Kind::Time, .bounds = {220, y, 105, 21}, .checkBox = true});
     // Lies over both pickers; only one of the two shows at a time, so
     // the tab order stays the creation order.
-    list_ = &form.add<ComboList>(nameOf(prefix, row, L"List"), host,
-                                 ComboList::Params{.bounds = {100, y, listWidth, 21},
-                                                   .dropDownCount = 15,
-                                                   .visible = false});
-    toggle_ = &form.add<FlatButton>(nameOf(prefix, row, L"Toggle"), host,
-                                    FlatButton::Params{.bounds = {331, y - 1, 22, 22}, .icon = nullptr, .hint = {}});
+    list_ = &form.add<ComboList>(
+        nameOf(prefix, row, L"List"), host,
+        ComboList::Params{
+            .bounds = {100, y, listWidth, 21}, .dropDownCount = 15, .visible = false});
+    toggle_ = &form.add<FlatButton>(
+        nameOf(prefix, row, L"Toggle"), host,
+        FlatButton::Params{.bounds = {331, y - 1, 22, 22}, .icon = nullptr, .hint = {}});
     toggleComponent_ = toggle_;
 }
 
@@ -80,7 +81,8 @@ int32_t DateRow::selectedCode(int32_t fallback) const { return list_->selectedCo
 void DateRow::offer(const OptionList& sources, const std::vector<int32_t>& refused, int32_t& code) {
     std::vector<ComboList::Item> items;
     for (const OptionEntry& e : sources)
-        if (std::find(refused.begin(), refused.end(), e.code) == refused.end()) items.push_back({e.text, e.code});
+        if (std::find(refused.begin(), refused.end(), e.code) == refused.end())
+            items.push_back({e.text, e.code});
     bool same = list_->count() == static_cast<int>(items.size());
     for (int i = 0; same && i < list_->count(); ++i)
         same = list_->itemCode(i) == items[static_cast<size_t>(i)].code &&

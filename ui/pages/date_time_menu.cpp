@@ -37,7 +37,9 @@ constexpr ItemSpec kItems[] = {
     {L"DT_MenuAsPhoto", L"Copy Photo date and time value", Sets::Both, false, L"Photo"},
 };
 
-bool contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
+bool contains(const std::wstring& text, const std::wstring& part) {
+    return text.find(part) != std::wstring::npos;
+}
 
 void setNow(DateRow& row, Sets sets, TDateTime now) {
     // Each picker takes the whole value; the row later combines the date of
@@ -60,7 +62,8 @@ DateTimeMenu::PageRows DateTimeMenu::rowsOf(const wchar_t* prefix, PropertiesPag
     return result;
 }
 
-DateTimeMenu::DateTimeMenu(Form& form, TData& data, FilePropertiesPage& fi, FolderPropertiesPage& fo, Hooks hooks)
+DateTimeMenu::DateTimeMenu(Form& form, TData& data, FilePropertiesPage& fi,
+                           FolderPropertiesPage& fo, Hooks hooks)
     : hooks_(std::move(hooks)) {
     menu_ = &form.add<PopupMenu>(L"DT_Menu");
     for (const ItemSpec& spec : kItems) {
@@ -112,7 +115,8 @@ void DateTimeMenu::DT_PrepareMenu(const std::wstring& picker) {
             item.setVisible(true);
         } else if (!target.row) {
             // Not a row's picker: only the photo copy, on the file page.
-            item.setVisible(std::wstring(spec.copyFrom) == L"Photo" && contains(picker, FileSide::prefix));
+            item.setVisible(std::wstring(spec.copyFrom) == L"Photo" &&
+                            contains(picker, FileSide::prefix));
         } else {
             // Another row of the same page, while it is in basic mode. The
             // photo row has no copy of itself, so its own item is hidden too.

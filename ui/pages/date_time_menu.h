@@ -27,7 +27,8 @@ public:
         std::function<TDateTime()> now;  // the local date and time
         std::function<void()> changed;   // after a command: the change path with no sender
     };
-    DateTimeMenu(Form& form, TData& data, FilePropertiesPage& fi, FolderPropertiesPage& fo, Hooks hooks);
+    DateTimeMenu(Form& form, TData& data, FilePropertiesPage& fi, FolderPropertiesPage& fo,
+                 Hooks hooks);
 
     PopupMenu& menu() const { return *menu_; }
     // The picker on which the menu was last opened (kept afterwards).
@@ -57,7 +58,8 @@ private:
         const Row* row = nullptr;
     };
     template <typename Side>
-    static PageRows rowsOf(const wchar_t* prefix, PropertiesPage<Side>& page, typename Side::Record& record);
+    static PageRows rowsOf(const wchar_t* prefix, PropertiesPage<Side>& page,
+                           typename Side::Record& record);
     Target find(const std::wstring& picker) const;
 
     Hooks hooks_;

@@ -12,20 +12,23 @@ namespace {
 // What is pasted, by control name after the page prefix. Neither the rows'
 // modes and source lists, nor the random values, the sub-folder box or the
 // photo row are part of it.
-constexpr const wchar_t* kAttributeBoxes[] = {L"ReadOnly", L"Hidden", L"Archive", L"System", L"Compress", L"Index"};
-constexpr const wchar_t* kDateTimeBoxes[] = {L"DateTime", L"MaskDay",  L"MaskMonth",     L"MaskYear",
-                                              L"MaskHour", L"MaskMinute", L"MaskSecond", L"Limit",
-                                              L"LimitMinForce", L"LimitMaxForce"};
+constexpr const wchar_t* kAttributeBoxes[] = {L"ReadOnly", L"Hidden",   L"Archive",
+                                              L"System",   L"Compress", L"Index"};
+constexpr const wchar_t* kDateTimeBoxes[] = {
+    L"DateTime",   L"MaskDay",    L"MaskMonth", L"MaskYear",      L"MaskHour",
+    L"MaskMinute", L"MaskSecond", L"Limit",     L"LimitMinForce", L"LimitMaxForce"};
 // Date to date and time to time, each with its check box.
 constexpr const wchar_t* kRowPickers[] = {L"CreatedDate",  L"CreatedTime",  L"ModifiedDate",
                                           L"ModifiedTime", L"AccessedDate", L"AccessedTime"};
-constexpr const wchar_t* kLimitPickers[] = {L"LimitDateMin", L"LimitTimeMin", L"LimitDateMax", L"LimitTimeMax"};
+constexpr const wchar_t* kLimitPickers[] = {L"LimitDateMin", L"LimitTimeMin", L"LimitDateMax",
+                                            L"LimitTimeMax"};
 constexpr const wchar_t* kOffsets[] = {L"OffsetDay",  L"OffsetMonth",  L"OffsetYear",
                                        L"OffsetHour", L"OffsetMinute", L"OffsetSecond"};
 
 }  // namespace
 
-PageCopy::PageCopy(Form& form, FilePropertiesPage& fi, FolderPropertiesPage& fo, std::function<void()> changed)
+PageCopy::PageCopy(Form& form, FilePropertiesPage& fi, FolderPropertiesPage& fo,
+                   std::function<void()> changed)
     : form_(form), fi_(fi), fo_(fo), changed_(std::move(changed)) {
     auto attributes = [this](Component& button) { CopyAttributes(button); };
     auto dateTime = [this](Component& button) { CopyDateTime(button); };

@@ -16,7 +16,8 @@ class PageCopy {
 public:
     // `changed` runs after a paste: the options are marked as changed and
     // the window's state is updated.
-    PageCopy(Form& form, FilePropertiesPage& fi, FolderPropertiesPage& fo, std::function<void()> changed);
+    PageCopy(Form& form, FilePropertiesPage& fi, FolderPropertiesPage& fo,
+             std::function<void()> changed);
 
     void CopyAttributes(const Component& button);
     void CopyDateTime(const Component& button);

@@ -85,8 +85,12 @@ PageIcons::PageIcons(int dpi) {
     const int size = MulDiv(16, dpi, 96);
     // Basic or advanced: arrows both ways.
     toggle_ = drawIcon(size, [](const Pen16& p) {
-        p.fill(kBlue, kBlue, [&] { p.polygon({{1, 4}, {10, 4}, {10, 1}, {15, 5}, {10, 9}, {10, 6}, {1, 6}}); });
-        p.fill(kBlue, kBlue, [&] { p.polygon({{15, 10}, {6, 10}, {6, 7}, {1, 11}, {6, 15}, {6, 12}, {15, 12}}); });
+        p.fill(kBlue, kBlue, [&] {
+            p.polygon({{1, 4}, {10, 4}, {10, 1}, {15, 5}, {10, 9}, {10, 6}, {1, 6}});
+        });
+        p.fill(kBlue, kBlue, [&] {
+            p.polygon({{15, 10}, {6, 10}, {6, 7}, {1, 11}, {6, 15}, {6, 12}, {15, 12}});
+        });
     });
     // Attributes: a sheet with ticked boxes.
     copyAttributes_ = drawIcon(size, [](const Pen16& p) {
@@ -110,7 +114,9 @@ PageIcons::PageIcons(int dpi) {
     });
     // A filter is active: a funnel.
     filter_ = drawIcon(size, [](const Pen16& p) {
-        p.fill(RGB(235, 150, 30), kDark, [&] { p.polygon({{1, 2}, {15, 2}, {10, 8}, {10, 14}, {6, 12}, {6, 8}}); });
+        p.fill(RGB(235, 150, 30), kDark, [&] {
+            p.polygon({{1, 2}, {15, 2}, {10, 8}, {10, 14}, {6, 12}, {6, 8}});
+        });
     });
 }
 

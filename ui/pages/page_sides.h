@@ -33,9 +33,12 @@ struct FileSide {
     static constexpr wchar_t prefix[] = L"FI_";
     static Record& record(TData& data) { return data.F_FI; }
     static const std::wstring& selection(const TEnv& env) { return env.F_IntFIRoot; }
-    static const OptionList& dateSources(const TOptionLists& lists) { return lists.FileDateSourceList; }
+    static const OptionList& dateSources(const TOptionLists& lists) {
+        return lists.FileDateSourceList;
+    }
     static const OptionList& nameCases(const TOptionLists& lists) { return lists.FileNameCaseList; }
-    static constexpr std::wstring TMessages::*copyAttributesHint = &TMessages::MSG_FICopyAttributeHint;
+    static constexpr std::wstring TMessages::*copyAttributesHint =
+        &TMessages::MSG_FICopyAttributeHint;
     static constexpr std::wstring TMessages::*copyDateTimeHint = &TMessages::MSG_FICopyDateTimeHint;
     // The selection label hints the total size of the selected files.
     static constexpr bool sizeHint = true;
@@ -44,14 +47,16 @@ struct FileSide {
     // The lines below the name list and between the offset columns.
     static constexpr wchar_t nameLine[] = L"Bevel3";
     static constexpr wchar_t offsetLine[] = L"Bevel1";
-    static bool filterActive(const Filter& f) { return f.F_DT || f.F_Size || f.F_Attribute || f.F_Name; }
+    static bool filterActive(const Filter& f) {
+        return f.F_DT || f.F_Size || f.F_Attribute || f.F_Name;
+    }
 
     static constexpr InnerTab tabs[] = {{L"TSGeneral", L"File"}, {L"TSPicture", L"Photo"}};
     static constexpr TabHint hints[] = {{L"LFileHint", 0, 96}, {L"LPhotoHint", 1, 40}};
     static constexpr DateRowSpec<TFI> dateRows[] = {
         {L"Created", L"Created", 0, 10, 226, &TFI::F_CreatedValue, &TFI::F_CreatedDate,
-         &TFI::F_CreatedTime, &TFI::F_CreatedList, &TFI::F_CreatedToggle,
-         date_source::FICreatedGUI, date_source::FICreatedFile},
+         &TFI::F_CreatedTime, &TFI::F_CreatedList, &TFI::F_CreatedToggle, date_source::FICreatedGUI,
+         date_source::FICreatedFile},
         {L"Modified", L"Modified", 0, 38, 226, &TFI::F_ModifiedValue, &TFI::F_ModifiedDate,
          &TFI::F_ModifiedTime, &TFI::F_ModifiedList, &TFI::F_ModifiedToggle,
          date_source::FIModifiedGUI, date_source::FIModifiedFile},
@@ -59,8 +64,8 @@ struct FileSide {
          &TFI::F_AccessedTime, &TFI::F_AccessedList, &TFI::F_AccessedToggle,
          date_source::FIAccessedGUI, date_source::FIAccessedFile},
         {L"Photo", L"Date and time", 1, 10, 224, &TFI::F_PhotoValue, &TFI::F_PhotoDate,
-         &TFI::F_PhotoTime, &TFI::F_PhotoList, &TFI::F_PhotoToggle,
-         date_source::FIPhotoGUI, date_source::FIPhotoFile},
+         &TFI::F_PhotoTime, &TFI::F_PhotoList, &TFI::F_PhotoToggle, date_source::FIPhotoGUI,
+         date_source::FIPhotoFile},
     };
 };
 
@@ -70,9 +75,14 @@ struct FolderSide {
     static constexpr wchar_t prefix[] = L"FO_";
     static Record& record(TData& data) { return data.F_FO; }
     static const std::wstring& selection(const TEnv& env) { return env.F_IntFORoot; }
-    static const OptionList& dateSources(const TOptionLists& lists) { return lists.FolderDateSourceList; }
-    static const OptionList& nameCases(const TOptionLists& lists) { return lists.FolderNameCaseList; }
-    static constexpr std::wstring TMessages::*copyAttributesHint = &TMessages::MSG_FOCopyAttributeHint;
+    static const OptionList& dateSources(const TOptionLists& lists) {
+        return lists.FolderDateSourceList;
+    }
+    static const OptionList& nameCases(const TOptionLists& lists) {
+        return lists.FolderNameCaseList;
+    }
+    static constexpr std::wstring TMessages::*copyAttributesHint =
+        &TMessages::MSG_FOCopyAttributeHint;
     static constexpr std::wstring TMessages::*copyDateTimeHint = &TMessages::MSG_FOCopyDateTimeHint;
     static constexpr bool sizeHint = false;
     static constexpr bool needsFolders = false;
@@ -85,8 +95,8 @@ struct FolderSide {
     static constexpr TabHint hints[] = {{L"LFolderHint", 0, 96}};
     static constexpr DateRowSpec<TFO> dateRows[] = {
         {L"Created", L"Created", 0, 10, 226, &TFO::F_CreatedValue, &TFO::F_CreatedDate,
-         &TFO::F_CreatedTime, &TFO::F_CreatedList, &TFO::F_CreatedToggle,
-         date_source::FOCreatedGUI, date_source::FOCreatedFolder},
+         &TFO::F_CreatedTime, &TFO::F_CreatedList, &TFO::F_CreatedToggle, date_source::FOCreatedGUI,
+         date_source::FOCreatedFolder},
         {L"Modified", L"Modified", 0, 38, 226, &TFO::F_ModifiedValue, &TFO::F_ModifiedDate,
          &TFO::F_ModifiedTime, &TFO::F_ModifiedList, &TFO::F_ModifiedToggle,
          date_source::FOModifiedGUI, date_source::FOModifiedFolder},

@@ -54,8 +54,9 @@ std::wstring SizeHintText(uint64_t bytes, const TMessages& messages) {
     const double kb = static_cast<double>(bytes) / 1024.0;
     const double mb = kb / 1024.0;
     const double gb = mb / 1024.0;
-    const std::pair<double, const std::wstring*> units[] = {
-        {kb, &messages.MSG_GLKbyteSizeHint}, {mb, &messages.MSG_GLMbyteSizeHint}, {gb, &messages.MSG_GLGbyteSizeHint}};
+    const std::pair<double, const std::wstring*> units[] = {{kb, &messages.MSG_GLKbyteSizeHint},
+                                                            {mb, &messages.MSG_GLMbyteSizeHint},
+                                                            {gb, &messages.MSG_GLGbyteSizeHint}};
     for (const auto& [value, unit] : units)
         if (value >= 0.1) text += L" / " + twoDecimals(value) + L" " + *unit;
     return text;

@@ -14,7 +14,8 @@
 namespace korv::ui {
 
 namespace {
-constexpr wchar_t kRightClickHint[] = L"Right-click on date and time fields to display an enhanced context menu.";
+constexpr wchar_t kRightClickHint[] =
+    L"Right-click on date and time fields to display an enhanced context menu.";
 // Posted to an offset edit whose text was refused: the report waits until
 // the kill-focus notification has returned, so that the system has finished
 // moving the focus before the box takes it.
@@ -32,7 +33,9 @@ constexpr CommonTab kCommonTabs[] = {{Place::Offset, L"TSOffset", L"Offset"},
                                      {Place::Mask, L"TSMask", L"Mask"}};
 
 CheckState toCheckState(TCheckBoxState s) {
-    return s == cbChecked ? CheckState::Checked : s == cbGrayed ? CheckState::Grayed : CheckState::Unchecked;
+    return s == cbChecked  ? CheckState::Checked
+           : s == cbGrayed ? CheckState::Grayed
+                           : CheckState::Unchecked;
 }
 
 TCheckBoxState fromCheckState(CheckState s) {
@@ -95,92 +98,107 @@ template <typename Side>
 void PropertiesPage<Side>::create(const Entry& entry) {
     Form& f = ctx_.form;
     Container& host = entry.place == Place::Page ? static_cast<Container&>(host_)
-                                                : *placeTabs_.at(static_cast<size_t>(entry.place));
+                                                 : *placeTabs_.at(static_cast<size_t>(entry.place));
     const std::wstring name = nameOf(entry);
     Component* made = nullptr;
     switch (entry.kind) {
-    case ControlKind::Label:
-    case ControlKind::WrapLabel:
-        made = &f.add<Label>(name, host, Label::Params{.caption = entry.caption, .bounds = entry.bounds,
-                                                       .wordWrap = entry.kind == ControlKind::WrapLabel});
-        break;
-    case ControlKind::Line:
-        made = &f.add<Bevel>(name, host, Bevel::Params{.bounds = entry.bounds});
-        break;
-    case ControlKind::Check:
-    case ControlKind::TriState: {
-        auto& box = f.add<CheckBox>(name, host, CheckBox::Params{.caption = entry.caption, .bounds = entry.bounds,
-                                                                 .threeState = entry.kind == ControlKind::TriState});
-        box.onClick = [this, &box] { changed(&box); };
-        made = &box;
-        break;
-    }
-    case ControlKind::Offset: {
-        auto& edit = f.add<Edit>(name, host, Edit::Params{.text = L"0", .bounds = entry.bounds});
-        edit.onChange = [this, &edit] { changed(&edit); };
-        edit.onExit = [this, &edit] { CheckNumericalValue(edit); };
-        hooks_.push_back(std::make_unique<WindowHook>(edit.hwnd(), [this, &edit](UINT m, WPARAM, LPARAM, LRESULT& result) {
-            if (m != kRefuseOffset) return false;
-            refuseNumber(edit);
-            result = 0;
-            return true;
-        }));
-        made = &edit;
-        break;
-    }
-    case ControlKind::Date:
-    case ControlKind::Time: {
-        auto kind = entry.kind == ControlKind::Date ? DateTimePicker::Kind::Date : DateTimePicker::Kind::Time;
-        auto& picker = f.add<DateTimePicker>(name, host, DateTimePicker::Params{.kind = kind, .bounds = entry.bounds});
-        picker.onChange = [this, &picker] { changed(&picker); };
-        made = &picker;
-        break;
-    }
-    case ControlKind::Selected:
-        selected_ = &f.add<Label>(name, host, Label::Params{.caption = {}, .bounds = entry.bounds});
-        if constexpr (Side::sizeHint) {
-            hooks_.push_back(std::make_unique<WindowHook>(selected_->hwnd(), [this](UINT m, WPARAM, LPARAM, LRESULT&) {
-                if (m == WM_MOUSEMOVE) FI_SelectedMouseMove();
-                return false;
-            }));
+        case ControlKind::Label:
+        case ControlKind::WrapLabel:
+            made = &f.add<Label>(name, host,
+                                 Label::Params{.caption = entry.caption,
+                                               .bounds = entry.bounds,
+                                               .wordWrap = entry.kind == ControlKind::WrapLabel});
+            break;
+        case ControlKind::Line:
+            made = &f.add<Bevel>(name, host, Bevel::Params{.bounds = entry.bounds});
+            break;
+        case ControlKind::Check:
+        case ControlKind::TriState: {
+            auto& box = f.add<CheckBox>(
+                name, host,
+                CheckBox::Params{.caption = entry.caption,
+                                 .bounds = entry.bounds,
+                                 .threeState = entry.kind == ControlKind::TriState});
+            box.onClick = [this, &box] { changed(&box); };
+            made = &box;
+            break;
         }
-        made = selected_;
-        break;
-    case ControlKind::CopyAttributes:
-    case ControlKind::CopyDateTime: {
-        const bool attributes = entry.kind == ControlKind::CopyAttributes;
-        auto& button = f.add<FlatButton>(
-            name, host,
-            FlatButton::Params{.bounds = entry.bounds,
-                               .icon = attributes ? icons_->copyAttributes() : icons_->copyDateTime(),
-                               .hint = {}});
-        button.onClick = [this, &button, attributes] {
-            auto& action = attributes ? copyAttributesAction_ : copyDateTimeAction_;
-            if (action) action(button);
-        };
-        (attributes ? copyAttributes_ : copyDateTime_) = &button;
-        made = &button;
-        break;
-    }
-    case ControlKind::NameList:
-        nameList_ = &f.add<ComboList>(name, host, ComboList::Params{.bounds = entry.bounds});
-        nameList_->onChange = [this] { changed(nameList_); };
-        made = nameList_;
-        break;
-    case ControlKind::Selector:
-        buildSelector();
-        made = panel_;
-        break;
-    case ControlKind::Config:
-        config_ = &f.add<Picture>(name, host, Picture::Params{.bounds = entry.bounds, .icon = icons_->filter(),
-                                                              .visible = false});
-        made = config_;
-        break;
-    case ControlKind::Advanced:
-        advanced_ = &f.add<Button>(name, host, Button::Params{.caption = entry.caption, .bounds = entry.bounds});
-        advanced_->onClick = [this] { FI_ButAdvancedClick(); };
-        made = advanced_;
-        break;
+        case ControlKind::Offset: {
+            auto& edit = f.add<Edit>(name, host,
+                                     Edit::Params{.text = L"0", .bounds = entry.bounds});
+            edit.onChange = [this, &edit] { changed(&edit); };
+            edit.onExit = [this, &edit] { CheckNumericalValue(edit); };
+            hooks_.push_back(std::make_unique<WindowHook>(
+                edit.hwnd(), [this, &edit](UINT m, WPARAM, LPARAM, LRESULT& result) {
+                    if (m != kRefuseOffset) return false;
+                    refuseNumber(edit);
+                    result = 0;
+                    return true;
+                }));
+            made = &edit;
+            break;
+        }
+        case ControlKind::Date:
+        case ControlKind::Time: {
+            auto kind = entry.kind == ControlKind::Date ? DateTimePicker::Kind::Date
+                                                        : DateTimePicker::Kind::Time;
+            auto& picker = f.add<DateTimePicker>(
+                name, host, DateTimePicker::Params{.kind = kind, .bounds = entry.bounds});
+            picker.onChange = [this, &picker] { changed(&picker); };
+            made = &picker;
+            break;
+        }
+        case ControlKind::Selected:
+            selected_ = &f.add<Label>(name, host,
+                                      Label::Params{.caption = {}, .bounds = entry.bounds});
+            if constexpr (Side::sizeHint) {
+                hooks_.push_back(std::make_unique<WindowHook>(
+                    selected_->hwnd(), [this](UINT m, WPARAM, LPARAM, LRESULT&) {
+                        if (m == WM_MOUSEMOVE) FI_SelectedMouseMove();
+                        return false;
+                    }));
+            }
+            made = selected_;
+            break;
+        case ControlKind::CopyAttributes:
+        case ControlKind::CopyDateTime: {
+            const bool attributes = entry.kind == ControlKind::CopyAttributes;
+            auto& button = f.add<FlatButton>(
+                name, host,
+                FlatButton::Params{
+                    .bounds = entry.bounds,
+                    .icon = attributes ? icons_->copyAttributes() : icons_->copyDateTime(),
+                    .hint = {}});
+            button.onClick = [this, &button, attributes] {
+                auto& action = attributes ? copyAttributesAction_ : copyDateTimeAction_;
+                if (action) action(button);
+            };
+            (attributes ? copyAttributes_ : copyDateTime_) = &button;
+            made = &button;
+            break;
+        }
+        case ControlKind::NameList:
+            nameList_ = &f.add<ComboList>(name, host, ComboList::Params{.bounds = entry.bounds});
+            nameList_->onChange = [this] { changed(nameList_); };
+            made = nameList_;
+            break;
+        case ControlKind::Selector:
+            buildSelector();
+            made = panel_;
+            break;
+        case ControlKind::Config:
+            config_ = &f.add<Picture>(
+                name, host,
+                Picture::Params{
+                    .bounds = entry.bounds, .icon = icons_->filter(), .visible = false});
+            made = config_;
+            break;
+        case ControlKind::Advanced:
+            advanced_ = &f.add<Button>(
+                name, host, Button::Params{.caption = entry.caption, .bounds = entry.bounds});
+            advanced_->onClick = [this] { FI_ButAdvancedClick(); };
+            made = advanced_;
+            break;
     }
     built_.push_back({&entry, made});
 }
@@ -190,28 +208,32 @@ void PropertiesPage<Side>::buildSelector() {
     Form& f = ctx_.form;
     const std::wstring prefix = Side::prefix;
     panel_ = &f.add<Panel>(prefix + L"Panel", host_, Panel::Params{.bounds = {11, 160, 369, 177}});
-    selector_ = &f.add<TabControl>(prefix + L"Selector", *panel_, TabControl::Params{.bounds = {2, 2, 367, 170}});
+    selector_ = &f.add<TabControl>(prefix + L"Selector", *panel_,
+                                   TabControl::Params{.bounds = {2, 2, 367, 170}});
     for (const InnerTab& tab : Side::tabs)
-        dateTabs_.push_back(&f.add<TabPage>(prefix + tab.name, *selector_, TabPage::Params{.caption = tab.caption}));
+        dateTabs_.push_back(&f.add<TabPage>(prefix + tab.name, *selector_,
+                                            TabPage::Params{.caption = tab.caption}));
     for (const CommonTab& tab : kCommonTabs)
-        placeTabs_.at(static_cast<size_t>(tab.place)) =
-            &f.add<TabPage>(prefix + tab.name, *selector_, TabPage::Params{.caption = tab.caption});
+        placeTabs_.at(static_cast<size_t>(tab.place)) = &f.add<TabPage>(
+            prefix + tab.name, *selector_, TabPage::Params{.caption = tab.caption});
     for (const auto& entry : Side::dateRows) {
-        auto row = std::make_unique<DateRow>(f, *dateTabs_.at(static_cast<size_t>(entry.tab)), prefix, entry.row,
-                                             entry.caption, entry.y, entry.listWidth);
+        auto row = std::make_unique<DateRow>(f, *dateTabs_.at(static_cast<size_t>(entry.tab)),
+                                             prefix, entry.row, entry.caption, entry.y,
+                                             entry.listWidth);
         row->onChange([this](Component* sender) { changed(sender); });
         row->toggle().setIcon(icons_->toggle());
         rows_.push_back(std::move(row));
     }
     for (const TabHint& hint : Side::hints)
-        hints_.push_back(&f.add<Label>(prefix + hint.name, *dateTabs_.at(static_cast<size_t>(hint.tab)),
-                                       Label::Params{.caption = kRightClickHint,
-                                                     .bounds = {12, hint.y, 340, 26},
-                                                     .wordWrap = true}));
+        hints_.push_back(&f.add<Label>(
+            prefix + hint.name, *dateTabs_.at(static_cast<size_t>(hint.tab)),
+            Label::Params{
+                .caption = kRightClickHint, .bounds = {12, hint.y, 340, 26}, .wordWrap = true}));
 }
 
 template <typename Side>
-void PropertiesPage<Side>::setFilterDialog(std::function<void()> showModal, std::function<void()> afterwards) {
+void PropertiesPage<Side>::setFilterDialog(std::function<void()> showModal,
+                                           std::function<void()> afterwards) {
     showFilter_ = std::move(showModal);
     afterFilter_ = std::move(afterwards);
 }
@@ -264,28 +286,28 @@ void PropertiesPage<Side>::load() {
     for (const Built& b : built_) {
         const Entry& entry = *b.entry;
         switch (entry.kind) {
-        case ControlKind::TriState:
-            static_cast<CheckBox*>(b.control)->setState(toCheckState(r.*entry.state));
-            break;
-        case ControlKind::Check:
-            static_cast<CheckBox*>(b.control)->setChecked(r.*entry.flag);
-            break;
-        case ControlKind::Offset:
-            static_cast<Edit*>(b.control)->setText(std::to_wstring(r.*entry.number));
-            break;
-        case ControlKind::Date:
-        case ControlKind::Time:
-            static_cast<DateTimePicker*>(b.control)->setValue(r.*entry.value);
-            break;
-        case ControlKind::NameList: {
-            std::vector<ComboList::Item> items;
-            for (const OptionEntry& e : Side::nameCases(ctx_.lists)) items.push_back({e.text, e.code});
-            nameList_->setItems(items);
-            nameList_->selectCode(r.*entry.number);
-            break;
-        }
-        default:
-            break;
+            case ControlKind::TriState:
+                static_cast<CheckBox*>(b.control)->setState(toCheckState(r.*entry.state));
+                break;
+            case ControlKind::Check:
+                static_cast<CheckBox*>(b.control)->setChecked(r.*entry.flag);
+                break;
+            case ControlKind::Offset:
+                static_cast<Edit*>(b.control)->setText(std::to_wstring(r.*entry.number));
+                break;
+            case ControlKind::Date:
+            case ControlKind::Time:
+                static_cast<DateTimePicker*>(b.control)->setValue(r.*entry.value);
+                break;
+            case ControlKind::NameList: {
+                std::vector<ComboList::Item> items;
+                for (const OptionEntry& e : Side::nameCases(ctx_.lists))
+                    items.push_back({e.text, e.code});
+                nameList_->setItems(items);
+                nameList_->selectCode(r.*entry.number);
+                break;
+            }
+            default: break;
         }
     }
     selector_->setActivePage(*dateTabs_.front());
@@ -297,26 +319,26 @@ void PropertiesPage<Side>::store(const Component* sender) {
     for (const Built& b : built_) {
         const Entry& entry = *b.entry;
         switch (entry.kind) {
-        case ControlKind::TriState:
-            r.*entry.state = fromCheckState(static_cast<CheckBox*>(b.control)->state());
-            break;
-        case ControlKind::Check:
-            r.*entry.flag = static_cast<CheckBox*>(b.control)->checked();
-            break;
-        case ControlKind::Offset:
-            // An invalid text counts as 0 until it is mended.
-            r.*entry.number = ParseOffsetText(static_cast<Edit*>(b.control)->text()).value_or(0);
-            break;
-        case ControlKind::Date:
-        case ControlKind::Time:
-            r.*entry.value = static_cast<DateTimePicker*>(b.control)->value();
-            break;
-        case ControlKind::NameList:
-            // A code that the list does not offer stores "No changes".
-            r.*entry.number = nameList_->selectedCode(0);
-            break;
-        default:
-            break;
+            case ControlKind::TriState:
+                r.*entry.state = fromCheckState(static_cast<CheckBox*>(b.control)->state());
+                break;
+            case ControlKind::Check:
+                r.*entry.flag = static_cast<CheckBox*>(b.control)->checked();
+                break;
+            case ControlKind::Offset:
+                // An invalid text counts as 0 until it is mended.
+                r.*entry.number =
+                    ParseOffsetText(static_cast<Edit*>(b.control)->text()).value_or(0);
+                break;
+            case ControlKind::Date:
+            case ControlKind::Time:
+                r.*entry.value = static_cast<DateTimePicker*>(b.control)->value();
+                break;
+            case ControlKind::NameList:
+                // A code that the list does not offer stores "No changes".
+                r.*entry.number = nameList_->selectedCode(0);
+                break;
+            default: break;
         }
     }
     for (size_t i = 0; i < rows_.size(); ++i) rows_[i]->store(r, Side::dateRows[i], sender);
@@ -330,14 +352,10 @@ bool PropertiesPage<Side>::allowed(const Entry& entry) const {
     if (entry.rule == Rule::Ntfs && !env.F_IntNTFS) return false;
     if (entry.rule == Rule::Folders && Side::needsFolders && env.F_IntFONum <= 0) return false;
     switch (entry.kind) {
-    case ControlKind::CopyAttributes:
-        return static_cast<bool>(copyAttributesAction_);
-    case ControlKind::CopyDateTime:
-        return static_cast<bool>(copyDateTimeAction_);
-    case ControlKind::Advanced:
-        return static_cast<bool>(showFilter_);
-    default:
-        return true;
+        case ControlKind::CopyAttributes: return static_cast<bool>(copyAttributesAction_);
+        case ControlKind::CopyDateTime: return static_cast<bool>(copyDateTimeAction_);
+        case ControlKind::Advanced: return static_cast<bool>(showFilter_);
+        default: return true;
     }
 }
 
@@ -388,7 +406,8 @@ void PropertiesPage<Side>::pruneLists() {
         if (!(r.*entry.toggle)) continue;
         std::vector<int32_t> refused{entry.pageValueCode, entry.ownStampCode};
         for (size_t j = 0; j < rows_.size(); ++j)
-            if (j != i && r.*Side::dateRows[j].toggle) refused.push_back(Side::dateRows[j].pageValueCode);
+            if (j != i && r.*Side::dateRows[j].toggle)
+                refused.push_back(Side::dateRows[j].pageValueCode);
         rows_[i]->offer(Side::dateSources(ctx_.lists), refused, r.*entry.list);
     }
 }

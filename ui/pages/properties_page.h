@@ -84,8 +84,8 @@ private:
     ComboList* nameList_ = nullptr;
     Panel* panel_ = nullptr;
     TabControl* selector_ = nullptr;
-    std::vector<TabPage*> dateTabs_;       // in the order of Side::tabs
-    std::array<TabPage*, 5> placeTabs_{};  // by Place (Page unused)
+    std::vector<TabPage*> dateTabs_;              // in the order of Side::tabs
+    std::array<TabPage*, 5> placeTabs_{};         // by Place (Page unused)
     std::vector<std::unique_ptr<DateRow>> rows_;  // in the order of Side::dateRows
     std::vector<Label*> hints_;                   // in the order of Side::hints
     Picture* config_ = nullptr;

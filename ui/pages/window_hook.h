@@ -12,7 +12,8 @@ namespace korv::ui {
 class WindowHook {
 public:
     // True from the handler: handled, `result` is the answer.
-    using Handler = std::function<bool(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)>;
+    using Handler =
+        std::function<bool(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)>;
     WindowHook(HWND window, Handler handler);
     ~WindowHook();
     WindowHook(const WindowHook&) = delete;

@@ -51,8 +51,9 @@ public:
     explicit ItemLog(TEnv& env) : env_(env) {}
     void Log_Messages(int state) override {
         if (state == 1)
-            items.push_back({env_.F_LogName, env_.F_LogSuccess, env_.F_LogPhotoDT_O, env_.F_LogPhotoDT_N,
-                             env_.F_LogCreatedDT_N, env_.F_LogModifiedDT_N, env_.F_LogAccessedDT_N});
+            items.push_back({env_.F_LogName, env_.F_LogSuccess, env_.F_LogPhotoDT_O,
+                             env_.F_LogPhotoDT_N, env_.F_LogCreatedDT_N, env_.F_LogModifiedDT_N,
+                             env_.F_LogAccessedDT_N});
     }
     std::vector<LoggedItem> items;
 
@@ -157,8 +158,10 @@ TEST_F(PhotoRun, OffsetShiftsEveryDateTagAndTheStampsStayAsLogged) {
     EXPECT_EQ(CountOf(now, "2015:08:13"), 0u);
     // Each twin follows its own tag: only DateTimeOriginal has sub-seconds,
     // and each keeps the shape it had.
-    EXPECT_EQ(CountOf(now, "<exif:DateTimeOriginal>2015-08-14T14:34:56.120</exif:DateTimeOriginal>"), 1u);
-    EXPECT_EQ(CountOf(now, "<exif:DateTimeDigitized>2015-08-14T14:34:56</exif:DateTimeDigitized>"), 1u);
+    EXPECT_EQ(
+        CountOf(now, "<exif:DateTimeOriginal>2015-08-14T14:34:56.120</exif:DateTimeOriginal>"), 1u);
+    EXPECT_EQ(CountOf(now, "<exif:DateTimeDigitized>2015-08-14T14:34:56</exif:DateTimeDigitized>"),
+              1u);
     EXPECT_EQ(CountOf(now, "<tiff:DateTime>2015-08-14T14:34:56</tiff:DateTime>"), 1u);
 
     const LoggedItem& item = log.items[1];
@@ -263,7 +266,8 @@ TEST(PhotoDates, AnOffsetMovesEachTagFromItsOwnValueWithTheLimitPerTag) {
     fi.F_LimitTimeMin = 0;
     fi.F_LimitDateMax = DT(2015, 12, 31);
     fi.F_LimitTimeMax = DT(1899, 12, 30, 23, 0, 0) - DT(1899, 12, 30);
-    const TDateTime inside = DT(2015, 8, 13, 12, 34, 56, 120), late = DT(2015, 12, 31, 22, 30, 0, 5);
+    const TDateTime inside = DT(2015, 8, 13, 12, 34, 56, 120),
+                    late = DT(2015, 12, 31, 22, 30, 0, 5);
 
     const PhotoDateMapping keep = PhotoDatesOf(StampOptionsOf(fi), DT(2000, 1, 1));
     EXPECT_EQ(MappedText(keep, inside), "2015-08-13 13:34:56.120");  // its own sub-seconds

@@ -39,8 +39,10 @@ std::set<std::string> Lines(const std::string& text) {
 class ExiftoolOracle : public PhotoStoreTest {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists("/usr/bin/exiftool")) GTEST_SKIP() << "exiftool is not installed";
-        dir = std::filesystem::temp_directory_path() / ("korv-photo-oracle-" + std::to_string(::getpid()));
+        if (!std::filesystem::exists("/usr/bin/exiftool"))
+            GTEST_SKIP() << "exiftool is not installed";
+        dir = std::filesystem::temp_directory_path() /
+              ("korv-photo-oracle-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
     }
     void TearDown() override {
@@ -49,13 +51,16 @@ protected:
 
     std::string save(const Bytes& b, const std::string& name) {
         const std::string p = (dir / name).string();
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
         return p;
     }
     std::string tags(const std::string& file) {
-        return Shell("exiftool -s -G1 -a -DateTimeOriginal -CreateDate -ModifyDate -SubSecTimeOriginal "
-                   "-SubSecTimeDigitized -SubSecTime -XMP-exif:all -XMP-tiff:all -ExifIFD:ExifImageWidth "
-                   "-ExifIFD:ExifImageHeight '" + file + "'");
+        return Shell(
+            "exiftool -s -G1 -a -DateTimeOriginal -CreateDate -ModifyDate -SubSecTimeOriginal "
+            "-SubSecTimeDigitized -SubSecTime -XMP-exif:all -XMP-tiff:all -ExifIFD:ExifImageWidth "
+            "-ExifIFD:ExifImageHeight '" +
+            file + "'");
     }
     std::set<std::string> warnings(const std::string& file) {
         // The file name appears in no line of this output.
@@ -70,14 +75,17 @@ protected:
         ASSERT_TRUE(write(value));
         const std::string after = save(file(), "after.jpg");
         const std::string seen = tags(after);
-        for (const auto& line : expected) EXPECT_NE(seen.find(line), std::string::npos) << line << "\nin:\n" << seen;
+        for (const auto& line : expected)
+            EXPECT_NE(seen.find(line), std::string::npos) << line << "\nin:\n" << seen;
         const std::set<std::string> old = warnings(before);
         for (const auto& w : warnings(after))
-            if (w.find("Validate") == std::string::npos) EXPECT_TRUE(old.count(w)) << "new warning: " << w;
+            if (w.find("Validate") == std::string::npos)
+                EXPECT_TRUE(old.count(w)) << "new warning: " << w;
         // Validation itself says OK or the same verdict as before.
         const std::string verdictBefore = Shell("exiftool -s3 -validate '" + before + "'");
         const std::string verdictAfter = Shell("exiftool -s3 -validate '" + after + "'");
-        if (verdictBefore.rfind("OK", 0) == 0) EXPECT_EQ(verdictAfter.substr(0, 2), "OK") << verdictAfter;
+        if (verdictBefore.rfind("OK", 0) == 0)
+            EXPECT_EQ(verdictAfter.substr(0, 2), "OK") << verdictAfter;
     }
 
     std::filesystem::path dir;
@@ -86,19 +94,25 @@ protected:
 TEST_F(ExiftoolOracle, ReadsThePatchedDatesSubSecondsAndXmpTwins) {
     TiffBlock t;
     t.ifd0 = {Ascii(0x010F, "Maker"), Ascii(0x0110, "Model"), Ascii(0x0132, "2015:08:13 12:34:56")};
-    t.exif = {Ascii(0x9003, "2015:08:13 12:34:56"), Ascii(0x9004, "2015:08:13 12:34:56"),
-              Ascii(0x9290, "100"), Ascii(0x9291, "100"), Ascii(0x9292, "100"),
-              Undefined(0x9000, {'0', '2', '3', '2'}), Short(0xA002, 24, ByteOrder::Little),
+    t.exif = {Ascii(0x9003, "2015:08:13 12:34:56"),
+              Ascii(0x9004, "2015:08:13 12:34:56"),
+              Ascii(0x9290, "100"),
+              Ascii(0x9291, "100"),
+              Ascii(0x9292, "100"),
+              Undefined(0x9000, {'0', '2', '3', '2'}),
+              Short(0xA002, 24, ByteOrder::Little),
               Short(0xA003, 16, ByteOrder::Little)};
     const std::string packet = XmpPacket({{"exif:DateTimeOriginal", "2015-08-13T12:34:56"},
                                           {"exif:DateTimeDigitized", "2015-08-13T12:34:56"},
                                           {"tiff:DateTime", "2015-08-13T12:34:56"}},
                                          1500);
-    check(Jpeg({JfifSegment(), ExifSegment(t.build()), XmpSegment(packet)}), At(2016, 1, 2, 3, 4, 5, 7),
+    check(Jpeg({JfifSegment(), ExifSegment(t.build()), XmpSegment(packet)}),
+          At(2016, 1, 2, 3, 4, 5, 7),
           {"[ExifIFD]       DateTimeOriginal                : 2016:01:02 03:04:05",
            "[ExifIFD]       CreateDate                      : 2016:01:02 03:04:05",
            "[IFD0]          ModifyDate                      : 2016:01:02 03:04:05",
-           "[ExifIFD]       SubSecTimeOriginal              : 007", "[ExifIFD]       SubSecTimeDigitized             : 007",
+           "[ExifIFD]       SubSecTimeOriginal              : 007",
+           "[ExifIFD]       SubSecTimeDigitized             : 007",
            "[ExifIFD]       SubSecTime                      : 007",
            "[XMP-exif]      DateTimeOriginal                : 2016:01:02 03:04:05.007",
            "[XMP-exif]      DateTimeDigitized               : 2016:01:02 03:04:05.007",
@@ -109,34 +123,42 @@ TEST_F(ExiftoolOracle, ReadsARewrittenBigEndianPhoto) {
     const auto M = ByteOrder::Big;
     TiffBlock t;
     t.order = M;
-    t.ifd0 = {Ascii(0x010F, "Maker"), Ascii(0x0132, "2015:08:13 12:34:56", false), Short(0x0128, 2, M)};
-    t.exif = {Ascii(0x9003, "2015:08:13 12:34:56", false), Undefined(0x9000, {'0', '2', '3', '2'}),
-              Short(0xA002, 4000, M), Short(0xA003, 3000, M), Undefined(0x927C, Bytes(64, 'n')),
+    t.ifd0 = {Ascii(0x010F, "Maker"), Ascii(0x0132, "2015:08:13 12:34:56", false),
+              Short(0x0128, 2, M)};
+    t.exif = {Ascii(0x9003, "2015:08:13 12:34:56", false),
+              Undefined(0x9000, {'0', '2', '3', '2'}),
+              Short(0xA002, 4000, M),
+              Short(0xA003, 3000, M),
+              Undefined(0x927C, Bytes(64, 'n')),
               SLong(0xEA1D, 0, M)};
     t.interop = {Ascii(0x0001, "R98")};
     t.gps = {TagEntry{0x0000, 1, 4, {2, 3, 0, 0}, {}}, Ascii(0x0001, "N")};
     t.thumbnail = LargeThumbnail();
-    const std::string packet = CompactXmpPacket("exif:DateTimeOriginal=\"1\" exif:PixelXDimension=\"4000\"");
-    check(Jpeg({JfifSegment(), ExifSegment(t.build()), XmpSegment(packet), IccSegment()}), At(2016, 1, 2, 3, 4, 5),
+    const std::string packet = CompactXmpPacket(
+        "exif:DateTimeOriginal=\"1\" exif:PixelXDimension=\"4000\"");
+    check(Jpeg({JfifSegment(), ExifSegment(t.build()), XmpSegment(packet), IccSegment()}),
+          At(2016, 1, 2, 3, 4, 5),
           {"[ExifIFD]       DateTimeOriginal                : 2016:01:02 03:04:05",
            "[IFD0]          ModifyDate                      : 2016:01:02 03:04:05",
            "[XMP-exif]      DateTimeOriginal                : 2016:01:02 03:04:05",
-           "[ExifIFD]       ExifImageWidth                  : 4000", "[ExifIFD]       ExifImageHeight                 : 3000",
+           "[ExifIFD]       ExifImageWidth                  : 4000",
+           "[ExifIFD]       ExifImageHeight                 : 3000",
            "[XMP-exif]      ExifImageWidth                  : 4000"});
 }
 
 TEST_F(ExiftoolOracle, ReadsPacketsThatGrowInPlaceOrMoveOutOfIfd0) {
     TiffBlock grown;
     grown.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
-    check(Jpeg({JfifSegment(), ExifSegment(grown.build()), XmpSegment(CompactXmpPacket("exif:DateTimeOriginal=\"1\"")),
-                IccSegment()}),
+    check(Jpeg({JfifSegment(), ExifSegment(grown.build()),
+                XmpSegment(CompactXmpPacket("exif:DateTimeOriginal=\"1\"")), IccSegment()}),
           At(2016, 1, 2, 3, 4, 5),
           {"[ExifIFD]       DateTimeOriginal                : 2016:01:02 03:04:05",
            "[XMP-exif]      DateTimeOriginal                : 2016:01:02 03:04:05"});
 
     TiffBlock t;
     const std::string packet = XmpPacket({{"exif:DateTimeOriginal", "2015-08-13T12:34:56"}});
-    t.ifd0 = {TagEntry{0x02BC, 1, static_cast<uint32_t>(packet.size()), Bytes(packet.begin(), packet.end()), {}}};
+    t.ifd0 = {TagEntry{
+        0x02BC, 1, static_cast<uint32_t>(packet.size()), Bytes(packet.begin(), packet.end()), {}}};
     t.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
     check(Jpeg({JfifSegment(), ExifSegment(t.build())}), At(2016, 1, 2, 3, 4, 5),
           {"[ExifIFD]       DateTimeOriginal                : 2016:01:02 03:04:05",
@@ -156,8 +178,9 @@ PhotoDateMapping ShiftBy(int64_t ms) {
 constexpr int64_t kHour = 3600 * 1000;
 
 bool IsDateTagLine(const std::string& line) {
-    static const char* kNames[] = {"DateTimeOriginal", "CreateDate", "ModifyDate", "DateTimeDigitized",
-                                   "DateTime", "SubSecTimeOriginal", "SubSecTimeDigitized", "SubSecTime"};
+    static const char* kNames[] = {"DateTimeOriginal",    "CreateDate", "ModifyDate",
+                                   "DateTimeDigitized",   "DateTime",   "SubSecTimeOriginal",
+                                   "SubSecTimeDigitized", "SubSecTime"};
     std::istringstream in(line);
     std::string group, name;
     in >> group >> name;
@@ -183,7 +206,8 @@ protected:
     std::vector<std::string> otherTags(const std::string& file) {
         std::vector<std::string> out;
         for (const auto& l : Lines(Shell("exiftool -a -u -G1 -s -e '" + file + "'")))
-            if (l.rfind("[System]", 0) != 0 && l.rfind("[ExifTool]", 0) != 0 && l.find(" FileSize ") == std::string::npos &&
+            if (l.rfind("[System]", 0) != 0 && l.rfind("[ExifTool]", 0) != 0 &&
+                l.find(" FileSize ") == std::string::npos &&
                 l.find(" Padding ") == std::string::npos &&  // the rewrite drops it, and only it
                 !IsDateTagLine(l))
                 out.push_back(l);
@@ -200,7 +224,8 @@ protected:
         ASSERT_TRUE(r.ok()) << static_cast<int>(r.failure);
         const std::string after = save(file(), "after.jpg");
         const std::string seen = tags(after);
-        for (const auto& line : expected) EXPECT_NE(seen.find(line), std::string::npos) << line << "\nin:\n" << seen;
+        for (const auto& line : expected)
+            EXPECT_NE(seen.find(line), std::string::npos) << line << "\nin:\n" << seen;
         EXPECT_EQ(otherTags(after), otherTags(before));
         const size_t scanBefore = ScanStart(photo), scanAfter = ScanStart(file());
         EXPECT_TRUE(std::equal(photo.begin() + static_cast<long>(scanBefore), photo.end(),
@@ -208,7 +233,8 @@ protected:
             << "image data changed";
         const std::set<std::string> old = warnings(before);
         for (const auto& w : warnings(after))
-            if (w.find("Validate") == std::string::npos) EXPECT_TRUE(old.count(w)) << "new warning: " << w;
+            if (w.find("Validate") == std::string::npos)
+                EXPECT_TRUE(old.count(w)) << "new warning: " << w;
     }
 
     // After a shift that had to append values: every byte of the old TIFF
@@ -222,27 +248,29 @@ protected:
         std::vector<bool> mayChange(was.tiffBlock.size(), false);
         for (const auto& sec : was.sections)
             for (const auto& t : sec.tags) {
-                if (t.id != 0x9003 && t.id != 0x9004 && t.id != 0x0132 && t.id != 0x9290 && t.id != 0x9291 &&
-                    t.id != 0x9292)
+                if (t.id != 0x9003 && t.id != 0x9004 && t.id != 0x0132 && t.id != 0x9290 &&
+                    t.id != 0x9291 && t.id != 0x9292)
                     continue;
                 for (uint32_t i = 0; i < 12; ++i) mayChange[t.entryOffset + i] = true;
                 if (t.sourceSize > 4)
-                    for (uint32_t i = 0; i < t.sourceSize; ++i) mayChange[t.sourceOffset + i] = true;
+                    for (uint32_t i = 0; i < t.sourceSize; ++i)
+                        mayChange[t.sourceOffset + i] = true;
             }
         for (size_t i = 0; i < was.tiffBlock.size(); ++i)
             if (!mayChange[i]) ASSERT_EQ(now.tiffBlock[i], was.tiffBlock[i]) << "block byte " << i;
         // The appended values start at word boundaries.
         for (const auto& sec : now.sections)
             for (const auto& t : sec.tags)
-                if (t.sourceSize > 4 && t.sourceOffset >= was.tiffBlock.size()) EXPECT_EQ(t.sourceOffset % 2, 0u);
+                if (t.sourceSize > 4 && t.sourceOffset >= was.tiffBlock.size())
+                    EXPECT_EQ(t.sourceOffset % 2, 0u);
     }
 };
 
 TEST_F(Fidelity, AnOffsetMovesEachDateFromItsOwnValue) {
     TiffBlock t;
     t.ifd0 = {Ascii(0x010F, "Maker"), Ascii(0x0132, "2016:02:03 04:05:06")};
-    t.exif = {Ascii(0x9003, "2015:08:13 12:34:56"), Ascii(0x9004, "2015:08:13 12:35:07"), Ascii(0x9291, "120"),
-              Ascii(0x9292, "5")};
+    t.exif = {Ascii(0x9003, "2015:08:13 12:34:56"), Ascii(0x9004, "2015:08:13 12:35:07"),
+              Ascii(0x9291, "120"), Ascii(0x9292, "5")};
     const std::string packet = XmpPacket({{"exif:DateTimeOriginal", "2015-08-13T12:34:56.12"},
                                           {"exif:DateTimeDigitized", "2015-08-13T12:35:07.5"},
                                           {"tiff:DateTime", "2016-02-03T04:05:06"}},
@@ -265,9 +293,10 @@ TEST_F(Fidelity, XmpDatesKeepTheirTimeZone) {
     const std::string packet = XmpPacket({{"exif:DateTimeOriginal", "2015-08-13T09:52:01-04:00"},
                                           {"tiff:DateTime", "2015-08-13T09:52:01Z"}},
                                          100);
-    shiftKeepsTheRest(Jpeg({ExifSegment(t.build()), XmpSegment(packet)}),
-                      {"[XMP-exif]      DateTimeOriginal                : 2015:08:13 10:52:01-04:00",
-                       "[XMP-tiff]      DateTime                        : 2015:08:13 10:52:01Z"});
+    shiftKeepsTheRest(
+        Jpeg({ExifSegment(t.build()), XmpSegment(packet)}),
+        {"[XMP-exif]      DateTimeOriginal                : 2015:08:13 10:52:01-04:00",
+         "[XMP-tiff]      DateTime                        : 2015:08:13 10:52:01Z"});
 }
 
 TEST_F(Fidelity, TheXmpPacketChangesInItsDateCharactersOnly) {
@@ -278,12 +307,14 @@ TEST_F(Fidelity, TheXmpPacketChangesInItsDateCharactersOnly) {
         "<x:xmpmeta xmlns:x='adobe:ns:meta/' x:xmptk='XMP Core 5.5.0'>\n"
         "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
         " <rdf:Description rdf:about=''\n"
-        "  xmlns:exif='http://ns.adobe.com/exif/1.0/' xmlns:xmpMM='http://ns.adobe.com/xap/1.0/mm/'\n"
+        "  xmlns:exif='http://ns.adobe.com/exif/1.0/' "
+        "xmlns:xmpMM='http://ns.adobe.com/xap/1.0/mm/'\n"
         "  xmlns:stEvt='http://ns.adobe.com/xap/1.0/sType/ResourceEvent#'\n"
         "  exif:DateTimeOriginal='2015-08-13T12:34:56'>\n"
         "  <!-- kept as it is -->\n"
         "  <exif:Flash><rdf:Description exif:Fired='False' exif:Mode='2'/></exif:Flash>\n"
-        "  <xmpMM:History><rdf:Seq><rdf:li stEvt:action='saved' stEvt:when='2015-08-14T10:00:00'/></rdf:Seq>"
+        "  <xmpMM:History><rdf:Seq><rdf:li stEvt:action='saved' "
+        "stEvt:when='2015-08-14T10:00:00'/></rdf:Seq>"
         "</xmpMM:History>\n"
         " </rdf:Description>\n"
         "</rdf:RDF>\n"
@@ -292,8 +323,9 @@ TEST_F(Fidelity, TheXmpPacketChangesInItsDateCharactersOnly) {
     TiffBlock t;
     t.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
     const Bytes photo = Jpeg({ExifSegment(t.build()), XmpSegment(packet)});
-    shiftKeepsTheRest(photo, {"[XMP-exif]      DateTimeOriginal                : 2015:08:13 13:34:56",
-                              "[XMP-exif]      FlashFired                      : False"});
+    shiftKeepsTheRest(photo,
+                      {"[XMP-exif]      DateTimeOriginal                : 2015:08:13 13:34:56",
+                       "[XMP-exif]      FlashFired                      : False"});
     ASSERT_EQ(file().size(), photo.size());
     std::string expected = packet;
     expected.replace(expected.find("T12:34:56"), 9, "T13:34:56");
@@ -304,13 +336,15 @@ TEST_F(Fidelity, SubSecondsAndPaddedDatesKeepTheirBytes) {
     // Three sub-second digits without terminator; a date padded with two NULs.
     TiffBlock t;
     t.ifd0 = {Ascii(0x0132, std::string("2015:08:13 12:34:56\0", 20))};
-    t.exif = {Ascii(0x9003, "2015:08:13 12:34:56"), Ascii(0x9291, "331", false), Ascii(0x9290, "331", false)};
+    t.exif = {Ascii(0x9003, "2015:08:13 12:34:56"), Ascii(0x9291, "331", false),
+              Ascii(0x9290, "331", false)};
     const Bytes photo = Jpeg({ExifSegment(t.build())});
     put(photo);
     EXPECT_EQ(Ms(read().value), Ms(At(2015, 8, 13, 12, 34, 56, 331)));
-    shiftKeepsTheRest(photo, {"[ExifIFD]       DateTimeOriginal                : 2015:08:13 13:34:56",
-                              "[IFD0]          ModifyDate                      : 2015:08:13 13:34:56",
-                              "[ExifIFD]       SubSecTimeOriginal              : 331"});
+    shiftKeepsTheRest(photo,
+                      {"[ExifIFD]       DateTimeOriginal                : 2015:08:13 13:34:56",
+                       "[IFD0]          ModifyDate                      : 2015:08:13 13:34:56",
+                       "[ExifIFD]       SubSecTimeOriginal              : 331"});
     t.ifd0 = {Ascii(0x0132, std::string("2015:08:13 13:34:56\0", 20))};
     t.exif[0] = Ascii(0x9003, "2015:08:13 13:34:56");
     EXPECT_EQ(file(), Jpeg({ExifSegment(t.build())}));  // only the date characters changed
@@ -321,7 +355,8 @@ TEST_F(Fidelity, AFileEndingInsideTheScanHeaderIsShifted) {
     t.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
     const Bytes whole = Jpeg({ExifSegment(t.build())});
     const Bytes cut(whole.begin(), whole.begin() + static_cast<long>(ScanStart(whole) + 3));
-    shiftKeepsTheRest(cut, {"[ExifIFD]       DateTimeOriginal                : 2015:08:13 13:34:56"});
+    shiftKeepsTheRest(cut,
+                      {"[ExifIFD]       DateTimeOriginal                : 2015:08:13 13:34:56"});
 }
 
 // Structures the store does not know, each beside a date without room (19
@@ -345,7 +380,8 @@ TEST_F(Fidelity, AppendingANewValueKeepsWhatTheStoreDoesNotKnow) {
                  if (id == 0x927C) mn = at;
              const std::string preview = "PREVIEW-AT-TIFF-OFFSET";
              std::copy(preview.begin(), preview.end(), b.begin() + mn + note.size());
-             PutU32(&b[mn + 4], static_cast<uint32_t>(mn + note.size()), L);  // the note points there
+             PutU32(&b[mn + 4], static_cast<uint32_t>(mn + note.size()),
+                    L);  // the note points there
              return b;
          }},
         {"a thumbnail in strips",
@@ -354,8 +390,9 @@ TEST_F(Fidelity, AppendingANewValueKeepsWhatTheStoreDoesNotKnow) {
              t.ifd0 = {Ascii(0x010F, "Maker")};
              t.exif = {Ascii(0x9003, "2015:08:13 12:34:56", false)};
              t.gapAfterExif = 50;  // the date's 19 bytes, a pad byte, the strip
-             t.ifd1 = {Short(0x0100, 4, L), Short(0x0101, 4, L), Short(0x0103, 1, L), Short(0x0106, 2, L),
-                       Raw(0x0111, 4, 1, 0), Short(0x0115, 3, L), Long(0x0117, 48, L)};
+             t.ifd1 = {Short(0x0100, 4, L), Short(0x0101, 4, L),  Short(0x0103, 1, L),
+                       Short(0x0106, 2, L), Raw(0x0111, 4, 1, 0), Short(0x0115, 3, L),
+                       Long(0x0117, 48, L)};
              Bytes b = t.build();
              const uint32_t strip = t.exifDataOffsets.back().second + 20;
              t.ifd1[4] = Raw(0x0111, 4, 1, strip);
@@ -398,15 +435,16 @@ TEST_F(Fidelity, AppendingANewValueKeepsWhatTheStoreDoesNotKnow) {
          [&] {
              TiffBlock t;
              t.exif = {Ascii(0x9003, "2015:08:13 12:34:56", false)};
-             t.gps = {TagEntry{0x0000, 1, 4, {2, 3, 0, 0}, {}}, Ascii(0x0001, "N"), Raw(0x0003, 99, 1, 7),
-                      Ascii(0x0009, "A")};
+             t.gps = {TagEntry{0x0000, 1, 4, {2, 3, 0, 0}, {}}, Ascii(0x0001, "N"),
+                      Raw(0x0003, 99, 1, 7), Ascii(0x0009, "A")};
              return t.build();
          }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const Bytes photo = Jpeg({JfifSegment(), ExifSegment(c.block()), IccSegment()});
-        shiftKeepsTheRest(photo, {"[ExifIFD]       DateTimeOriginal                : 2015:08:13 13:34:56"});
+        shiftKeepsTheRest(
+            photo, {"[ExifIFD]       DateTimeOriginal                : 2015:08:13 13:34:56"});
         oldBlockKeptExceptDates(photo);
     }
 }
@@ -433,14 +471,17 @@ TEST_F(Fidelity, TheRewriteAlignsValuesAndRefusesWhatItCannotKeep) {
     EXPECT_EQ(write(ShiftBy(kHour)).failure, PhotoFailure::CannotKeep);
     EXPECT_EQ(file(), refused);
 
-    shiftKeepsTheRest(full(false), {"[ExifIFD]       DateTimeOriginal                : 2015:08:13 13:34:56"});
+    shiftKeepsTheRest(full(false),
+                      {"[ExifIFD]       DateTimeOriginal                : 2015:08:13 13:34:56"});
     for (const auto& w : warnings(save(file(), "after.jpg")))
         EXPECT_EQ(w.find("Odd offset"), std::string::npos) << w;
 }
 
 #else
 
-TEST(ExiftoolOracle, NeedsANativeBuild) { GTEST_SKIP() << "exiftool runs in the native build only"; }
+TEST(ExiftoolOracle, NeedsANativeBuild) {
+    GTEST_SKIP() << "exiftool runs in the native build only";
+}
 
 #endif
 

@@ -47,7 +47,9 @@ protected:
     const Bytes& file() { return volume.bytes(path); }
     PhotoDateResult read() { return ReadPhotoDate(volume, path); }
     bool write(TDateTime v) { return WritePhotoDate(volume, path, v, services).ok(); }
-    PhotoWriteResult write(const PhotoDateMapping& m) { return WritePhotoDate(volume, path, m, services); }
+    PhotoWriteResult write(const PhotoDateMapping& m) {
+        return WritePhotoDate(volume, path, m, services);
+    }
 };
 
 }  // namespace korv::test

@@ -53,7 +53,8 @@ TiffBlock NineteenByteDate(ByteOrder order) {
     TiffBlock t;
     t.order = order;
     t.ifd0 = {Ascii(0x010F, "Maker"), Ascii(0x0132, "2015:08:13 12:34:56")};
-    t.exif = {Ascii(0x9003, "2015:08:13 12:34:56", false), Ascii(0x9291, "12"), Short(0xA001, 1, order)};
+    t.exif = {Ascii(0x9003, "2015:08:13 12:34:56", false), Ascii(0x9291, "12"),
+              Short(0xA001, 1, order)};
     t.interop = {Ascii(0x0001, "R98")};
     t.gps = {TagEntry{0x0000, 1, 4, {2, 3, 0, 0}, {}}, Ascii(0x0001, "N")};
     t.thumbnail = TinyImage();
@@ -88,9 +89,14 @@ TEST_F(PhotoRewrite, PutsTheNewSegmentsAfterSoiAndApp0AndKeepsEverythingElse) {
         std::vector<uint8_t> markers;
         Bytes kept;  // what must follow the new segments, byte for byte
     } cases[] = {
-        {"APP0, Exif, APP2", {JfifSegment(), exif, IccSegment()}, {0xE0, 0xE1, 0xE2, 0xDB}, IccSegment()},
+        {"APP0, Exif, APP2",
+         {JfifSegment(), exif, IccSegment()},
+         {0xE0, 0xE1, 0xE2, 0xDB},
+         IccSegment()},
         {"Exif, XMP, second Exif", {exif, xmpSeg, second}, {0xE1, 0xE1, 0xE1, 0xDB}, second},
-        {"XMP, comment, APP0, Exif", {xmpSeg, comment, JfifSegment(), exif}, {0xE0, 0xE1, 0xE1, 0xFE, 0xDB},
+        {"XMP, comment, APP0, Exif",
+         {xmpSeg, comment, JfifSegment(), exif},
+         {0xE0, 0xE1, 0xE1, 0xFE, 0xDB},
          Bytes(image.begin() + 2, image.end())},
     };
     for (const auto& c : cases) {
@@ -108,7 +114,8 @@ TEST_F(PhotoRewrite, PutsTheNewSegmentsAfterSoiAndApp0AndKeepsEverythingElse) {
         ASSERT_NE(at, std::string::npos);
         // From there on the file is the source's tail.
         const size_t tail = file().size() - at;
-        EXPECT_TRUE(std::equal(file().begin() + static_cast<long>(at), file().end(), before.end() - static_cast<long>(tail)));
+        EXPECT_TRUE(std::equal(file().begin() + static_cast<long>(at), file().end(),
+                               before.end() - static_cast<long>(tail)));
         EXPECT_EQ(Ms(read().value), Ms(At(2016, 1, 2)));
     }
 }
@@ -150,7 +157,8 @@ TEST_F(PhotoRewrite, MakerNoteKeepsItsOffsetAndPaddingIsDropped) {
     for (int shift : {-1, 0, 12}) {
         SCOPED_TRACE(shift);
         TiffBlock t;
-        t.exif = {Ascii(0x9003, "2015:08:13 12:34:56", false), Undefined(0x927C, note), Undefined(0xEA1C, padding)};
+        t.exif = {Ascii(0x9003, "2015:08:13 12:34:56", false), Undefined(0x927C, note),
+                  Undefined(0xEA1C, padding)};
         if (shift >= 0) t.exif.push_back(SLong(0xEA1D, shift, L));
         put(Jpeg({ExifSegment(t.build())}));
         const TExifData before = Load(file());
@@ -231,7 +239,8 @@ TEST_F(PhotoRewrite, AFailureWhileWritingLeavesThePhotoWhole) {
 TEST(XmpSerialisation, RefusesPacketsThatAreNotPlainRdfXml) {
     auto xml = NewPlatformXmlReader();
     const char* bad[] = {
-        "<?xml version='1.0'?><!DOCTYPE x [<!ENTITY a 'aaaa'>]><x:xmpmeta xmlns:x='adobe:ns:meta/'>&a;</x:xmpmeta>",
+        "<?xml version='1.0'?><!DOCTYPE x [<!ENTITY a 'aaaa'>]><x:xmpmeta "
+        "xmlns:x='adobe:ns:meta/'>&a;</x:xmpmeta>",
         "<!DOCTYPE x SYSTEM 'file:///etc/passwd'><x/>",
         "<?xpacket begin='' id='x'?><x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF",
         "<?xpacket begin='' id='x'?><x:xmpmeta xmlns:x='adobe:ns:meta/'/>",  // no rdf:RDF

@@ -28,13 +28,15 @@ TEST_F(PhotoWriteInPlace, PatchesOnlyTheDateBytesInBothByteOrders) {
         const char* subSec;
     } cases[] = {
         {"whole seconds", At(2016, 1, 2, 3, 4, 5), "2016:01:02 03:04:05", "000"},
-        {"milliseconds go to the sub-second tag", At(2016, 1, 2, 12, 0, 0, 7), "2016:01:02 12:00:00", "007"},
+        {"milliseconds go to the sub-second tag", At(2016, 1, 2, 12, 0, 0, 7),
+         "2016:01:02 12:00:00", "007"},
         {"zero writes blanks", 0.0, "                   ", "000"},
     };
     for (ByteOrder order : {ByteOrder::Little, ByteOrder::Big}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.what);
-            auto make = [&](const std::string& original, const std::string& dateTime, const std::string& subSec) {
+            auto make = [&](const std::string& original, const std::string& dateTime,
+                            const std::string& subSec) {
                 TiffBlock t;
                 t.order = order;
                 t.ifd0 = {Ascii(0x010F, "Maker"), Ascii(0x0132, dateTime)};
@@ -51,7 +53,8 @@ TEST_F(PhotoWriteInPlace, PatchesOnlyTheDateBytesInBothByteOrders) {
 }
 
 TEST_F(PhotoWriteInPlace, InvalidDateTagsAreLeftAlone) {
-    auto make = [](const std::string& original, const std::string& digitized, const std::string& dateTime) {
+    auto make = [](const std::string& original, const std::string& digitized,
+                   const std::string& dateTime) {
         TiffBlock t;
         t.ifd0 = {Ascii(0x0132, dateTime)};
         t.exif = {Ascii(0x9003, original), Ascii(0x9004, digitized)};
@@ -92,13 +95,16 @@ TEST_F(PhotoWriteInPlace, FilesThatCannotBeWrittenStayAsTheyWereAndSayWhy) {
     EXPECT_EQ(write(to2016).failure, PhotoFailure::Malformed);
     EXPECT_EQ(file(), cut);
 
-    const PhotoWriteResult missing = WritePhotoDate(volume, L"C:\\photos\\missing.jpg", to2016, services);
+    const PhotoWriteResult missing = WritePhotoDate(volume, L"C:\\photos\\missing.jpg", to2016,
+                                                    services);
     EXPECT_EQ(missing.failure, PhotoFailure::FileSystem);
     EXPECT_EQ(missing.systemError, err::kFileNotFound);
 
     put(photo);
-    EXPECT_EQ(write(SetEveryPhotoDateTo(-700000.0)).failure, PhotoFailure::OutOfRange);  // before the year 1
-    EXPECT_EQ(write([](TDateTime) { return std::optional<TDateTime>(); }).failure, PhotoFailure::OutOfRange);
+    EXPECT_EQ(write(SetEveryPhotoDateTo(-700000.0)).failure,
+              PhotoFailure::OutOfRange);  // before the year 1
+    EXPECT_EQ(write([](TDateTime) { return std::optional<TDateTime>(); }).failure,
+              PhotoFailure::OutOfRange);
     EXPECT_EQ(file(), photo);
     EXPECT_EQ(volume.fileCount(), 1u);
 }
@@ -144,11 +150,13 @@ TEST_F(PhotoWriteInPlace, APacketWithoutTheTwinsIsNotTouched) {
 TEST_F(PhotoWriteInPlace, AGrowingPacketMovesTheRestOfTheFileThroughANewFile) {
     TiffBlock t;
     t.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
-    const Bytes before = put(Jpeg({ExifSegment(t.build()), XmpSegment(CompactXmpPacket("exif:DateTimeOriginal=\"1\"")),
-                                   IccSegment()}));
+    const Bytes before = put(
+        Jpeg({ExifSegment(t.build()), XmpSegment(CompactXmpPacket("exif:DateTimeOriginal=\"1\"")),
+              IccSegment()}));
     ASSERT_TRUE(write(At(2016, 1, 2, 3, 4, 5)));
     EXPECT_GT(file().size(), before.size());
-    EXPECT_EQ(XmpValue(PacketOf(file(), *xml), xmpns::kExif, L"DateTimeOriginal"), L"2016-01-02T03:04:05");
+    EXPECT_EQ(XmpValue(PacketOf(file(), *xml), xmpns::kExif, L"DateTimeOriginal"),
+              L"2016-01-02T03:04:05");
     EXPECT_EQ(Ms(read().value), Ms(At(2016, 1, 2, 3, 4, 5)));
     const Bytes icc = IccSegment();
     EXPECT_NE(Find(file(), Text(icc, 0, icc.size())), std::string::npos);
@@ -163,8 +171,13 @@ TEST_F(PhotoWriteInPlace, APacketInIfd0IsEditedInItsTag) {
         SCOPED_TRACE(grows);
         TiffBlock t;
         const std::string packet = grows ? CompactXmpPacket("exif:DateTimeOriginal=\"1\"")
-                                         : XmpPacket({{"exif:DateTimeOriginal", "2015-08-13T12:34:56"}});
-        t.ifd0 = {TagEntry{0x02BC, 1, static_cast<uint32_t>(packet.size()), Bytes(packet.begin(), packet.end()), {}}};
+                                         : XmpPacket(
+                                               {{"exif:DateTimeOriginal", "2015-08-13T12:34:56"}});
+        t.ifd0 = {TagEntry{0x02BC,
+                           1,
+                           static_cast<uint32_t>(packet.size()),
+                           Bytes(packet.begin(), packet.end()),
+                           {}}};
         t.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
         const Bytes exif = ExifSegment(t.build());
         const Bytes before = put(Jpeg({exif, IccSegment()}));
@@ -187,7 +200,8 @@ TEST_F(PhotoWriteInPlace, APacketInIfd0IsEditedInItsTag) {
 TEST_F(PhotoWriteInPlace, AFailedMoveLeavesThePhotoWhole) {
     TiffBlock t;
     t.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
-    const Bytes photo = Jpeg({ExifSegment(t.build()), XmpSegment(CompactXmpPacket("exif:DateTimeOriginal=\"1\""))});
+    const Bytes photo = Jpeg(
+        {ExifSegment(t.build()), XmpSegment(CompactXmpPacket("exif:DateTimeOriginal=\"1\""))});
     for (int fault = 0; fault < 2; ++fault) {
         SCOPED_TRACE(fault);
         put(photo);
@@ -205,7 +219,8 @@ TEST_F(PhotoWriteInPlace, AFailedMoveLeavesThePhotoWhole) {
 TEST_F(PhotoWriteInPlace, RefusesAPacketThatWouldOutgrowItsSegment) {
     TiffBlock t;
     t.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
-    std::string packet = XmpPacket({{"exif:DateTimeOriginal", "1"}, {"dc:description", std::string(65300, 'd')}});
+    std::string packet = XmpPacket(
+        {{"exif:DateTimeOriginal", "1"}, {"dc:description", std::string(65300, 'd')}});
     const Bytes photo = Jpeg({ExifSegment(t.build()), XmpSegment(packet)});
     put(photo);
     EXPECT_FALSE(write(At(2016, 1, 2)));
@@ -241,7 +256,8 @@ TEST_F(PhotoWriteInPlace, GrowingNeverGivesMeaningToAnOffsetPastTheBlock) {
     // by fuzzing): appending the new original date there would make it read
     // as a date. Such metadata is left alone.
     TiffBlock t;
-    t.exif = {Ascii(0x9003, "2015:08:13 12:34:56", false), Raw(0x9004, 2, 20, 0), Short(0xA002, 24, ByteOrder::Little)};
+    t.exif = {Ascii(0x9003, "2015:08:13 12:34:56", false), Raw(0x9004, 2, 20, 0),
+              Short(0xA002, 24, ByteOrder::Little)};
     const uint32_t end = static_cast<uint32_t>(t.build().size());
     t.exif[1] = Raw(0x9004, 2, 20, end + 1);
     const Bytes photo = put(Jpeg({ExifSegment(t.build())}));

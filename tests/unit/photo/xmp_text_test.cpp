@@ -10,16 +10,20 @@ namespace {
 
 const char* kExif = "http://ns.adobe.com/exif/1.0/";
 
-std::string ValueAt(const std::string& text, const XmpValueSite& s) { return text.substr(s.offset, s.length); }
+std::string ValueAt(const std::string& text, const XmpValueSite& s) {
+    return text.substr(s.offset, s.length);
+}
 
 TEST(XmpText, FindsTopLevelSimpleValuesByNamespaceNotByPrefix) {
     const std::string text =
-        "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+        "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+        "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
         "<rdf:Description xmlns:e='http://ns.adobe.com/exif/1.0/' e:DateTimeOriginal=\"A\">"
         "<e:DateTimeDigitized>B</e:DateTimeDigitized>"
-        "<e:Flash><rdf:Description e:Fired='False'/></e:Flash>"           // a struct: no simple value
-        "<e:ISO><rdf:Seq><rdf:li>100</rdf:li></rdf:Seq></e:ISO>"           // an array
-        "<o:DateTimeOriginal xmlns:o='urn:other'>C</o:DateTimeOriginal>"  // same name, other namespace
+        "<e:Flash><rdf:Description e:Fired='False'/></e:Flash>"   // a struct: no simple value
+        "<e:ISO><rdf:Seq><rdf:li>100</rdf:li></rdf:Seq></e:ISO>"  // an array
+        "<o:DateTimeOriginal xmlns:o='urn:other'>C</o:DateTimeOriginal>"  // same name, other
+                                                                          // namespace
         "<![CDATA[ <e:Fake>x</e:Fake> ]]><!-- <e:Fake>y</e:Fake> -->"
         "</rdf:Description></rdf:RDF></x:xmpmeta>";
     std::vector<XmpValueSite> sites;

@@ -34,7 +34,8 @@ protected:
         wchar_t temp[MAX_PATH];
         ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
         dir = std::wstring(temp) + L"korv-photo-" + std::to_wstring(GetCurrentProcessId());
-        ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+        ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr) ||
+                    GetLastError() == ERROR_ALREADY_EXISTS);
         path = dir + L"\\photo.jpg";
         services.thumbnails = scaler.get();
     }
@@ -88,7 +89,8 @@ TiffBlock Dated(const std::string& text, bool withNull) {
 
 TEST_F(RealPhotos, ReadsAndPatchesInPlace) {
     const std::string packet = XmpPacket({{"exif:DateTimeOriginal", "2015-08-13T12:34:56"}}, 500);
-    save(Jpeg({JfifSegment(), ExifSegment(Dated("2015:08:13 12:34:56", true).build()), XmpSegment(packet)}));
+    save(Jpeg({JfifSegment(), ExifSegment(Dated("2015:08:13 12:34:56", true).build()),
+               XmpSegment(packet)}));
     PhotoDateResult r = ReadPhotoDate(fs, path);
     ASSERT_TRUE(r.accepted);
     EXPECT_EQ(Ms(r.value), Ms(At(2015, 8, 13, 12, 34, 56, 120)));
@@ -100,7 +102,8 @@ TEST_F(RealPhotos, ReadsAndPatchesInPlace) {
     const Bytes exif = ExifSegment(expected.build());
     EXPECT_TRUE(std::equal(exif.begin(), exif.end(), now.begin() + 2 + JfifSegment().size()));
     // The packet's twin now holds the new date.
-    EXPECT_NE(Find(now, "<exif:DateTimeOriginal>2016-01-02T03:04:05.060</exif:DateTimeOriginal>"), std::string::npos);
+    EXPECT_NE(Find(now, "<exif:DateTimeOriginal>2016-01-02T03:04:05.060</exif:DateTimeOriginal>"),
+              std::string::npos);
     EXPECT_EQ(Ms(ReadPhotoDate(fs, path).value), Ms(At(2016, 1, 2, 3, 4, 5, 60)));
     EXPECT_EQ(filesInDir(), 1);
 }
@@ -121,9 +124,11 @@ TEST_F(RealPhotos, GrowsOrRewritesThroughANewFileThatKeepsTheAttributes) {
             padding[1] = 0xEA;
             t.exif.back() = Undefined(0xEA1C, padding);
         }
-        const Bytes before = Jpeg({ExifSegment(t.build()), XmpSegment(CompactXmpPacket("exif:DateTimeOriginal=\"1\""))});
+        const Bytes before = Jpeg(
+            {ExifSegment(t.build()), XmpSegment(CompactXmpPacket("exif:DateTimeOriginal=\"1\""))});
         save(before);
-        ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN));
+        ASSERT_TRUE(
+            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN));
 
         ASSERT_TRUE(WritePhotoDate(fs, path, At(2016, 1, 2, 3, 4, 5), services).ok());
         EXPECT_EQ(Ms(ReadPhotoDate(fs, path).value), Ms(At(2016, 1, 2, 3, 4, 5)));
@@ -131,12 +136,14 @@ TEST_F(RealPhotos, GrowsOrRewritesThroughANewFileThatKeepsTheAttributes) {
         if (full) {
             EXPECT_LT(now.size(), 30000u);  // the thumbnail was re-encoded by WIC
         } else {
-            EXPECT_EQ(now.size(), before.size() + 2 * 20 + 18);  // two date texts; the packet's "1" became 19 characters
+            EXPECT_EQ(now.size(), before.size() + 2 * 20 +
+                                      18);  // two date texts; the packet's "1" became 19 characters
         }
         EXPECT_NE(Find(now, "2016-01-02T03:04:05"), std::string::npos);
         EXPECT_EQ(filesInDir(), 1);
         const DWORD attributes = GetFileAttributesW(path.c_str());
-        EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN) << "ReplaceFileW keeps the photo's attributes";
+        EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN)
+            << "ReplaceFileW keeps the photo's attributes";
         SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     }
 }

@@ -61,7 +61,9 @@ void CALLBACK ReadShownMenu(HWND, UINT, UINT_PTR timer, DWORD) {
     for (int i = 0; i < GetMenuItemCount(menu); ++i) {
         wchar_t text[128] = {};
         GetMenuStringW(menu, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
-        std::wstring entry = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR ? L"-" : text;
+        std::wstring entry = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR
+                                 ? L"-"
+                                 : text;
         if (entry == g_visit->choose) pick = i;
         g_visit->shown.push_back(entry);
     }
@@ -74,17 +76,19 @@ void CALLBACK ReadShownMenu(HWND, UINT, UINT_PTR timer, DWORD) {
     PostMessageW(popup, WM_CHAR, L'\r', 0);
 }
 
-const std::vector<std::wstring> kNowItems = {L"Date and time Now", L"Date Now",     L"Time Now",
-                                             L"All Date and time Now", L"All Date Now", L"All Time Now"};
+const std::vector<std::wstring> kNowItems = {L"Date and time Now", L"Date Now",
+                                             L"Time Now",          L"All Date and time Now",
+                                             L"All Date Now",      L"All Time Now"};
 constexpr wchar_t kCopyCreated[] = L"Copy Created date and time value";
 constexpr wchar_t kCopyModified[] = L"Copy Modified date and time value";
 constexpr wchar_t kCopyAccessed[] = L"Copy Accessed date and time value";
 constexpr wchar_t kCopyPhoto[] = L"Copy Photo date and time value";
 
 const std::vector<std::wstring> kPickers = {
-    L"FI_CreatedDate", L"FI_CreatedTime", L"FI_ModifiedDate", L"FI_ModifiedTime", L"FI_AccessedDate",
-    L"FI_AccessedTime", L"FI_PhotoDate",  L"FI_PhotoTime",    L"FO_CreatedDate",  L"FO_CreatedTime",
-    L"FO_ModifiedDate", L"FO_ModifiedTime", L"FO_AccessedDate", L"FO_AccessedTime"};
+    L"FI_CreatedDate",  L"FI_CreatedTime",  L"FI_ModifiedDate", L"FI_ModifiedTime",
+    L"FI_AccessedDate", L"FI_AccessedTime", L"FI_PhotoDate",    L"FI_PhotoTime",
+    L"FO_CreatedDate",  L"FO_CreatedTime",  L"FO_ModifiedDate", L"FO_ModifiedTime",
+    L"FO_AccessedDate", L"FO_AccessedTime"};
 
 class DateTimeMenuTest : public ::testing::Test {
 protected:
@@ -127,7 +131,8 @@ protected:
         window->Show();
         // Every row in use, so that every picker can be right-clicked.
         data->F_FI.F_DateTime = data->F_FO.F_DateTime = false;
-        for (const wchar_t* box : {L"FI_DateTime", L"FO_DateTime"}) ASSERT_TRUE(get<CheckBox>(box).click());
+        for (const wchar_t* box : {L"FI_DateTime", L"FO_DateTime"})
+            ASSERT_TRUE(get<CheckBox>(box).click());
     }
 
     template <typename T>
@@ -138,12 +143,14 @@ protected:
     TEnv& env() { return data->F_Env; }
 
     // A right click on the picker; reads the menu as shown and picks `choose`.
-    std::vector<std::wstring> rightClick(const std::wstring& name, const std::wstring& choose = {}) {
+    std::vector<std::wstring> rightClick(const std::wstring& name,
+                                         const std::wstring& choose = {}) {
         MenuVisit visit{{}, choose};
         g_visit = &visit;
         UINT_PTR timer = SetTimer(nullptr, 0, 20, ReadShownMenu);
         HWND control = picker(name).hwnd();
-        SendMessageW(GetParent(control), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(control), MAKELPARAM(100, 100));
+        SendMessageW(GetParent(control), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(control),
+                     MAKELPARAM(100, 100));
         KillTimer(nullptr, timer);
         g_visit = nullptr;
         EXPECT_TRUE(visit.seen) << "the menu was not shown";
@@ -224,7 +231,10 @@ TEST_F(DateTimeMenuTest, CommandsSetTheWholeRowOrEveryBasicRowAndKeepTheCheckBox
         // take; "now" for the current date and time.
         std::map<std::wstring, std::wstring> changes;
     } cases[] = {
-        {L"FI_CreatedDate", L"Date and time Now", {}, {{L"FI_CreatedDate", L"now"}, {L"FI_CreatedTime", L"now"}}},
+        {L"FI_CreatedDate",
+         L"Date and time Now",
+         {},
+         {{L"FI_CreatedDate", L"now"}, {L"FI_CreatedTime", L"now"}}},
         {L"FI_ModifiedDate", L"Time Now", {}, {{L"FI_ModifiedTime", L"now"}}},
         {L"FO_AccessedTime", L"Date Now", {}, {{L"FO_AccessedDate", L"now"}}},
         {L"FI_AccessedTime",
@@ -238,12 +248,26 @@ TEST_F(DateTimeMenuTest, CommandsSetTheWholeRowOrEveryBasicRowAndKeepTheCheckBox
         {L"FO_ModifiedTime",
          L"All Date and time Now",
          {L"FO_Created"},
-         {{L"FO_ModifiedDate", L"now"}, {L"FO_ModifiedTime", L"now"}, {L"FO_AccessedDate", L"now"},
+         {{L"FO_ModifiedDate", L"now"},
+          {L"FO_ModifiedTime", L"now"},
+          {L"FO_AccessedDate", L"now"},
           {L"FO_AccessedTime", L"now"}}},
-        {L"FI_AccessedDate", kCopyCreated, {}, {{L"FI_AccessedDate", L"FI_CreatedDate"}, {L"FI_AccessedTime", L"FI_CreatedTime"}}},
-        {L"FO_CreatedTime", kCopyAccessed, {}, {{L"FO_CreatedDate", L"FO_AccessedDate"}, {L"FO_CreatedTime", L"FO_AccessedTime"}}},
-        {L"FI_CreatedTime", kCopyPhoto, {}, {{L"FI_CreatedDate", L"FI_PhotoDate"}, {L"FI_CreatedTime", L"FI_PhotoTime"}}},
-        {L"FI_PhotoDate", kCopyModified, {}, {{L"FI_PhotoDate", L"FI_ModifiedDate"}, {L"FI_PhotoTime", L"FI_ModifiedTime"}}},
+        {L"FI_AccessedDate",
+         kCopyCreated,
+         {},
+         {{L"FI_AccessedDate", L"FI_CreatedDate"}, {L"FI_AccessedTime", L"FI_CreatedTime"}}},
+        {L"FO_CreatedTime",
+         kCopyAccessed,
+         {},
+         {{L"FO_CreatedDate", L"FO_AccessedDate"}, {L"FO_CreatedTime", L"FO_AccessedTime"}}},
+        {L"FI_CreatedTime",
+         kCopyPhoto,
+         {},
+         {{L"FI_CreatedDate", L"FI_PhotoDate"}, {L"FI_CreatedTime", L"FI_PhotoTime"}}},
+        {L"FI_PhotoDate",
+         kCopyModified,
+         {},
+         {{L"FI_PhotoDate", L"FI_ModifiedDate"}, {L"FI_PhotoTime", L"FI_ModifiedTime"}}},
     };
     // A source whose check box is off is copied all the same.
     picker(L"FI_ModifiedDate").setChecked(false);
@@ -276,17 +300,18 @@ TEST_F(DateTimeMenuTest, ACommandReachesTheRecordsAsTheRowsDateWithItsTimeOfDay)
     open();
     seed();
     rightClick(L"FI_AccessedTime", kCopyCreated);
-    EXPECT_EQ(data->F_FI.F_AccessedValue, at(2001, 2, 2, 2, 4, 6)) << "FI_CreatedDate's date, FI_CreatedTime's time";
+    EXPECT_EQ(data->F_FI.F_AccessedValue, at(2001, 2, 2, 2, 4, 6))
+        << "FI_CreatedDate's date, FI_CreatedTime's time";
     rightClick(L"FO_ModifiedDate", L"Time Now");
     // The folder row keeps its date and takes the time of day of now.
     EXPECT_EQ(data->F_FO.F_ModifiedValue, at(2011, 12, 12, 10, 11, 12));
 }
 
 TEST_F(DateTimeMenuTest, TheEntriesAreTranslatedByTheirNamesAndStillWork) {
-    catalogue = std::make_unique<Catalogue>(Catalogue::parse(
-        L"[MN_Form]\n"
-        L"MN_Form.DT_MenuTime.Caption=Uhrzeit jetzt\n"
-        L"MN_Form.DT_MenuAsCreated.Caption=Wie Erstellt\n"));
+    catalogue = std::make_unique<Catalogue>(
+        Catalogue::parse(L"[MN_Form]\n"
+                         L"MN_Form.DT_MenuTime.Caption=Uhrzeit jetzt\n"
+                         L"MN_Form.DT_MenuAsCreated.Caption=Wie Erstellt\n"));
     open();
     seed();
     const std::vector<std::wstring> shown = rightClick(L"FO_AccessedDate", L"Uhrzeit jetzt");
@@ -297,7 +322,8 @@ TEST_F(DateTimeMenuTest, TheEntriesAreTranslatedByTheirNamesAndStillWork) {
 
 // The state of every control of a page that a paste could touch, by name
 // after the page prefix, plus the rows' modes and source lists.
-std::map<std::wstring, std::wstring> pageState(Form& form, const TData& data, const std::wstring& prefix) {
+std::map<std::wstring, std::wstring> pageState(Form& form, const TData& data,
+                                               const std::wstring& prefix) {
     std::map<std::wstring, std::wstring> state;
     for (const auto& owned : form.components()) {
         const Component* c = owned.get();
@@ -316,16 +342,22 @@ std::map<std::wstring, std::wstring> pageState(Form& form, const TData& data, co
         state[L"mode"] = std::to_wstring(r.F_CreatedToggle) + std::to_wstring(r.F_ModifiedToggle) +
                          std::to_wstring(r.F_AccessedToggle);
     };
-    if (prefix == L"FI_") modes(data.F_FI); else modes(data.F_FO);
+    if (prefix == L"FI_")
+        modes(data.F_FI);
+    else
+        modes(data.F_FO);
     return state;
 }
 
-const std::set<std::wstring> kAttributes = {L"ReadOnly", L"Hidden", L"Archive", L"System", L"Compress", L"Index"};
+const std::set<std::wstring> kAttributes = {L"ReadOnly", L"Hidden",   L"Archive",
+                                            L"System",   L"Compress", L"Index"};
 const std::set<std::wstring> kDateTimeSetup = {
-    L"DateTime", L"CreatedDate", L"CreatedTime", L"ModifiedDate", L"ModifiedTime", L"AccessedDate", L"AccessedTime",
-    L"MaskDay", L"MaskMonth", L"MaskYear", L"MaskHour", L"MaskMinute", L"MaskSecond",
-    L"OffsetDay", L"OffsetMonth", L"OffsetYear", L"OffsetHour", L"OffsetMinute", L"OffsetSecond",
-    L"Limit", L"LimitDateMin", L"LimitTimeMin", L"LimitDateMax", L"LimitTimeMax", L"LimitMinForce", L"LimitMaxForce"};
+    L"DateTime",     L"CreatedDate",  L"CreatedTime",  L"ModifiedDate", L"ModifiedTime",
+    L"AccessedDate", L"AccessedTime", L"MaskDay",      L"MaskMonth",    L"MaskYear",
+    L"MaskHour",     L"MaskMinute",   L"MaskSecond",   L"OffsetDay",    L"OffsetMonth",
+    L"OffsetYear",   L"OffsetHour",   L"OffsetMinute", L"OffsetSecond", L"Limit",
+    L"LimitDateMin", L"LimitTimeMin", L"LimitDateMax", L"LimitTimeMax", L"LimitMinForce",
+    L"LimitMaxForce"};
 
 // Gives every control of one page a value of its own (`n` apart from the
 // other page's), the rows' modes and lists included.
@@ -380,7 +412,8 @@ TEST_F(DateTimeMenuTest, CopyButtonsPasteExactlyTheirPartOfTheOtherPage) {
             const bool pasted = c.pasted->count(key) > 0;
             EXPECT_EQ(after.at(key), pasted ? source.at(key) : value);
         }
-        EXPECT_EQ(pageState(window->form(), *data, c.from), source) << "the source page stays as it was";
+        EXPECT_EQ(pageState(window->form(), *data, c.from), source)
+            << "the source page stays as it was";
         EXPECT_TRUE(env().F_RunChanged);
         EXPECT_TRUE(get<Button>(L"MN_ButOK").enabled());
         window.reset();
@@ -406,7 +439,8 @@ TEST_F(DateTimeMenuTest, TheFilePagesCopyButtonsNeedFoldersInTheSelection) {
     EXPECT_FALSE(get<FlatButton>(L"FI_ButDateTime").enabled());
     window.reset();
     open(true);
-    for (const wchar_t* button : {L"FI_ButAttributes", L"FI_ButDateTime", L"FO_ButAttributes", L"FO_ButDateTime"})
+    for (const wchar_t* button :
+         {L"FI_ButAttributes", L"FI_ButDateTime", L"FO_ButAttributes", L"FO_ButDateTime"})
         EXPECT_TRUE(get<FlatButton>(button).enabled()) << button;
 }
 

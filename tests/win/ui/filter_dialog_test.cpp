@@ -62,7 +62,8 @@ void dropOn(HWND target, const std::vector<std::wstring>& paths) {
     auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
     header->pFiles = sizeof(DROPFILES);
     header->fWide = TRUE;
-    memcpy(reinterpret_cast<BYTE*>(header) + sizeof(DROPFILES), names.data(), names.size() * sizeof(wchar_t));
+    memcpy(reinterpret_cast<BYTE*>(header) + sizeof(DROPFILES), names.data(),
+           names.size() * sizeof(wchar_t));
     GlobalUnlock(memory);
     PostMessageW(target, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
     ProcessMessages();
@@ -88,7 +89,8 @@ protected:
         folder = fs::temp_directory_path() / L"korv-filter-dialogs";
         fs::remove_all(folder);
         fs::create_directories(folder / L"Sub");
-        for (const wchar_t* name : {L"a.txt", L"b.jpg", L"c.txt"}) std::ofstream(folder / name) << "data";
+        for (const wchar_t* name : {L"a.txt", L"b.jpg", L"c.txt"})
+            std::ofstream(folder / name) << "data";
     }
     void TearDown() override {
         window.reset();
@@ -109,7 +111,8 @@ protected:
         context.mode = StartMode::CommandLine;
         context.commandLine = handover;
         context.runProcess = [this](TData& d, korv::RunListener& listener) {
-            ProcessServices services{win32.fs, win32.tz, win32.clock, win32.random, dateFormat, photos, nullptr};
+            ProcessServices services{win32.fs,   win32.tz, win32.clock, win32.random,
+                                     dateFormat, photos,   nullptr};
             TProcess process(d.F_FI, d.F_FO, d.F_Env, services, {&listener}, ProcessMessages);
             return process.Execute();
         };
@@ -121,7 +124,8 @@ protected:
     void openOnOneFile() { open(L"0|" + path(L"a.txt") + L"|"); }
 
     Dialog& dialog(bool fileSide) {
-        return dynamic_cast<Dialog&>(fileSide ? window->fileFilterForm() : window->folderFilterForm());
+        return dynamic_cast<Dialog&>(fileSide ? window->fileFilterForm()
+                                              : window->folderFilterForm());
     }
     // Shows a dialog, runs `steps` inside it and returns how it ended;
     // -1 when the steps left it open (it is then cancelled).
@@ -178,44 +182,51 @@ TEST_F(FilterDialogTest, EachShowStartsFromTheRecordOnTheAttributesTab) {
     f.F_NameList = {L"*.tmp", L"C:\\Data\\*.*", L"b.doc"};
 
     for (int pass = 0; pass < 2; ++pass) {
-        EXPECT_EQ(show(true, [&](Dialog& d) {
-                      RECT client{};
-                      GetClientRect(d.hwnd(), &client);
-                      EXPECT_EQ(client.right, d.scale(448));
-                      EXPECT_EQ(client.bottom, d.scale(362));
-                      EXPECT_EQ(d.caption(), L"Configure File Filter");
-                      EXPECT_EQ(d.get<TabControl>(L"FIF_Interface").activePage(), &d.get<TabPage>(L"FIF_TSAttributes"));
-                      EXPECT_TRUE(d.get<CheckBox>(L"FIF_DT").checked());
-                      EXPECT_EQ(d.get<ComboList>(L"FIF_DTList").selectedCode(), 54);
-                      EXPECT_EQ(d.get<DateTimePicker>(L"FIF_DTDateMin").value(), at(2015, 6, 1));
-                      EXPECT_NEAR(TimeOf(d.get<DateTimePicker>(L"FIF_DTTimeMin").value()),
-                                  TimeOf(at(2020, 1, 1, 12, 30, 15)), 1e-9);
-                      EXPECT_EQ(d.get<Edit>(L"FIF_SizeMin").text(), L"4000000000");
-                      auto& units = d.get<ComboList>(L"FIF_UnitList");
-                      EXPECT_EQ(units.selectedIndex(), 0);
-                      EXPECT_EQ(units.itemText(0), L"Bytes");
-                      EXPECT_EQ(units.itemText(2), L"MBytes");
-                      EXPECT_EQ(d.get<CheckBox>(L"FIF_Hidden").state(), CheckState::Checked);
-                      EXPECT_EQ(d.get<CheckBox>(L"FIF_ReadOnly").state(), CheckState::Grayed);
-                      EXPECT_TRUE(d.get<RadioButton>(L"FIF_NameExclude").checked());
-                      EXPECT_EQ(d.get<RadioButton>(L"FIF_NameInclude").caption(), L"&Include all files, except");
-                      // Shown sorted by text.
-                      EXPECT_EQ(rows(d, L"FIF_"), (std::vector<std::wstring>{L"*.tmp", L"b.doc", L"C:\\Data\\*.*"}));
-                      // Leave it on the other tab: the next show starts on Attributes again.
-                      d.get<TabControl>(L"FIF_Interface").choose(d.get<TabPage>(L"FIF_TSNames"));
-                      d.get<Button>(L"FIF_ButCancel").click();
-                  }),
-                  IDCANCEL);
+        EXPECT_EQ(
+            show(true,
+                 [&](Dialog& d) {
+                     RECT client{};
+                     GetClientRect(d.hwnd(), &client);
+                     EXPECT_EQ(client.right, d.scale(448));
+                     EXPECT_EQ(client.bottom, d.scale(362));
+                     EXPECT_EQ(d.caption(), L"Configure File Filter");
+                     EXPECT_EQ(d.get<TabControl>(L"FIF_Interface").activePage(),
+                               &d.get<TabPage>(L"FIF_TSAttributes"));
+                     EXPECT_TRUE(d.get<CheckBox>(L"FIF_DT").checked());
+                     EXPECT_EQ(d.get<ComboList>(L"FIF_DTList").selectedCode(), 54);
+                     EXPECT_EQ(d.get<DateTimePicker>(L"FIF_DTDateMin").value(), at(2015, 6, 1));
+                     EXPECT_NEAR(TimeOf(d.get<DateTimePicker>(L"FIF_DTTimeMin").value()),
+                                 TimeOf(at(2020, 1, 1, 12, 30, 15)), 1e-9);
+                     EXPECT_EQ(d.get<Edit>(L"FIF_SizeMin").text(), L"4000000000");
+                     auto& units = d.get<ComboList>(L"FIF_UnitList");
+                     EXPECT_EQ(units.selectedIndex(), 0);
+                     EXPECT_EQ(units.itemText(0), L"Bytes");
+                     EXPECT_EQ(units.itemText(2), L"MBytes");
+                     EXPECT_EQ(d.get<CheckBox>(L"FIF_Hidden").state(), CheckState::Checked);
+                     EXPECT_EQ(d.get<CheckBox>(L"FIF_ReadOnly").state(), CheckState::Grayed);
+                     EXPECT_TRUE(d.get<RadioButton>(L"FIF_NameExclude").checked());
+                     EXPECT_EQ(d.get<RadioButton>(L"FIF_NameInclude").caption(),
+                               L"&Include all files, except");
+                     // Shown sorted by text.
+                     EXPECT_EQ(rows(d, L"FIF_"),
+                               (std::vector<std::wstring>{L"*.tmp", L"b.doc", L"C:\\Data\\*.*"}));
+                     // Leave it on the other tab: the next show starts on Attributes again.
+                     d.get<TabControl>(L"FIF_Interface").choose(d.get<TabPage>(L"FIF_TSNames"));
+                     d.get<Button>(L"FIF_ButCancel").click();
+                 }),
+            IDCANCEL);
     }
-    EXPECT_EQ(show(false, [&](Dialog& d) {
-                  EXPECT_EQ(d.caption(), L"Configure Folder Filter");
-                  EXPECT_EQ(d.get<RadioButton>(L"FOF_NameInclude").caption(), L"Include all folders, except");
-                  EXPECT_EQ(d.get<TabPage>(L"FOF_TSNames").caption(), L"Foldernames");
-                  EXPECT_EQ(d.find(L"FOF_Size"), nullptr);
-                  EXPECT_EQ(d.find(L"FOF_NameGroup"), nullptr);
-                  PostMessageW(d.get<Button>(L"FOF_ButOK").hwnd(), WM_KEYDOWN, VK_ESCAPE, 0);
-                  ProcessMessages();
-              }),
+    EXPECT_EQ(show(false,
+                   [&](Dialog& d) {
+                       EXPECT_EQ(d.caption(), L"Configure Folder Filter");
+                       EXPECT_EQ(d.get<RadioButton>(L"FOF_NameInclude").caption(),
+                                 L"Include all folders, except");
+                       EXPECT_EQ(d.get<TabPage>(L"FOF_TSNames").caption(), L"Foldernames");
+                       EXPECT_EQ(d.find(L"FOF_Size"), nullptr);
+                       EXPECT_EQ(d.find(L"FOF_NameGroup"), nullptr);
+                       PostMessageW(d.get<Button>(L"FOF_ButOK").hwnd(), WM_KEYDOWN, VK_ESCAPE, 0);
+                       ProcessMessages();
+                   }),
               IDCANCEL);
 }
 
@@ -225,9 +236,10 @@ TEST_F(FilterDialogTest, EnablingFollowsTheBoxesTheTestsAndTheVolume) {
         data->F_Env.F_IntNTFS = ntfs;
         show(true, [&](Dialog& d) {
             auto on = [&](const wchar_t* name) { return d.find(name)->enabled(); };
-            for (const wchar_t* name : {L"FIF_DTList", L"FIF_DTDateMin", L"FIF_DTTimeMax", L"FIF_SizeList",
-                                        L"FIF_SizeMin", L"FIF_UnitList", L"FIF_ReadOnly", L"FIF_Compress",
-                                        L"FIF_NameInclude", L"FIF_NameList"})
+            for (const wchar_t* name :
+                 {L"FIF_DTList", L"FIF_DTDateMin", L"FIF_DTTimeMax", L"FIF_SizeList",
+                  L"FIF_SizeMin", L"FIF_UnitList", L"FIF_ReadOnly", L"FIF_Compress",
+                  L"FIF_NameInclude", L"FIF_NameList"})
                 EXPECT_FALSE(on(name)) << name;
             EXPECT_TRUE(on(L"FIF_NameGroup"));
 
@@ -235,7 +247,8 @@ TEST_F(FilterDialogTest, EnablingFollowsTheBoxesTheTestsAndTheVolume) {
             struct {
                 int code;
                 bool upper;
-            } dateTests[] = {{50, true}, {51, false}, {52, false}, {53, true}, {55, false}, {56, true}, {58, false}};
+            } dateTests[] = {{50, true},  {51, false}, {52, false}, {53, true},
+                             {55, false}, {56, true},  {58, false}};
             for (const auto& t : dateTests) {
                 d.get<ComboList>(L"FIF_DTList").choose(t.code);
                 EXPECT_TRUE(on(L"FIF_DTDateMin")) << t.code;
@@ -251,7 +264,8 @@ TEST_F(FilterDialogTest, EnablingFollowsTheBoxesTheTestsAndTheVolume) {
                 EXPECT_EQ(on(L"FIF_LSizeOperator"), code == 70) << code;
             }
             d.get<CheckBox>(L"FIF_Attribute").click();
-            for (const wchar_t* name : {L"FIF_ReadOnly", L"FIF_Hidden", L"FIF_Archive", L"FIF_System"})
+            for (const wchar_t* name :
+                 {L"FIF_ReadOnly", L"FIF_Hidden", L"FIF_Archive", L"FIF_System"})
                 EXPECT_TRUE(on(name)) << name;
             EXPECT_EQ(on(L"FIF_Compress"), ntfs);
             EXPECT_EQ(on(L"FIF_Index"), ntfs);
@@ -273,7 +287,8 @@ TEST_F(FilterDialogTest, EnablingFollowsTheBoxesTheTestsAndTheVolume) {
 
 TEST_F(FilterDialogTest, OkChecksTheValuesFirstAndAFailureKeepsTheEdits) {
     openOnOneFile();
-    const std::wstring numerical = L"Please enter a numerical value", dates = L"Date and time : Min value > Max value",
+    const std::wstring numerical = L"Please enter a numerical value",
+                       dates = L"Date and time : Min value > Max value",
                        sizes = L"Size : Please check min and max values";
     using Setup = std::function<void(Dialog&, const std::wstring& prefix)>;
     auto text = [](const wchar_t* field, const wchar_t* value) {
@@ -321,10 +336,12 @@ TEST_F(FilterDialogTest, OkChecksTheValuesFirstAndAFailureKeepsTheEdits) {
         {"size beyond 32 bits signed", true, text(L"SizeMin", L"2147483648"), numerical},
         {"empty size", true, text(L"SizeMax", L""), numerical},
         {"largest size", true, text(L"SizeMin", L"2147483647"), L""},
-        {"modified between, equal bounds", true, dateTest(53, at(2015, 6, 1, 12), at(2015, 6, 1, 12)), L""},
+        {"modified between, equal bounds", true,
+         dateTest(53, at(2015, 6, 1, 12), at(2015, 6, 1, 12)), L""},
         {"modified between, upper one second less", true,
          dateTest(53, at(2015, 6, 1, 12), at(2015, 6, 1, 11, 59, 59)), dates},
-        {"created before ignores the upper bound", true, dateTest(51, at(2016, 1, 1), at(2015, 1, 1)), L""},
+        {"created before ignores the upper bound", true,
+         dateTest(51, at(2016, 1, 1), at(2015, 1, 1)), L""},
         {"size between 100 and 50", true, sizeTest(70, L"100", L"50"), sizes},
         {"size greater 100 with 50 beside", true, sizeTest(72, L"100", L"50"), L""},
         {"exclude all with an empty list, names off", true, excludeWithNamesOff,
@@ -333,8 +350,10 @@ TEST_F(FilterDialogTest, OkChecksTheValuesFirstAndAFailureKeepsTheEdits) {
          L"Exception list : The mask \"C:\\Data\\[ab.txt\" is not valid at position 9"},
         {"unclosed set in the folder part", true, entries(false, {L"C:\\Da[ta\\*.txt"}),
          L"Exception list : The mask \"C:\\Da[ta\\*.txt\" is not valid at position 6"},
-        {"accessed between, lower a day later", false, dateTest(56, at(2015, 6, 2), at(2015, 6, 1)), dates},
-        {"accessed after, lower a day later", false, dateTest(58, at(2015, 6, 2), at(2015, 6, 1)), L""},
+        {"accessed between, lower a day later", false, dateTest(56, at(2015, 6, 2), at(2015, 6, 1)),
+         dates},
+        {"accessed after, lower a day later", false, dateTest(58, at(2015, 6, 2), at(2015, 6, 1)),
+         L""},
         {"exclude all folders with an empty list", false, excludeWithNamesOff,
          L"Exception list : Impossible to exclude all folders"},
         {"folder mask with an unclosed set", false, entries(true, {L"C:\\[Temp"}),
@@ -360,7 +379,8 @@ TEST_F(FilterDialogTest, OkChecksTheValuesFirstAndAFailureKeepsTheEdits) {
     show(true, [&](Dialog& d) {
         entries(false, {L"a[", L"b"})(d, L"FIF_");
         pressOK(d, L"FIF_");
-        EXPECT_EQ(d.get<TabControl>(L"FIF_Interface").activePage(), &d.get<TabPage>(L"FIF_TSNames"));
+        EXPECT_EQ(d.get<TabControl>(L"FIF_Interface").activePage(),
+                  &d.get<TabPage>(L"FIF_TSNames"));
         EXPECT_EQ(d.get<ListView>(L"FIF_NameList").selectedRows(), std::vector<int>{0});
         d.get<Button>(L"FIF_ButCancel").click();
     });
@@ -382,7 +402,8 @@ TEST_F(FilterDialogTest, OnlyOkStoresAndOnlyAChangeMarksTheOptionsChanged) {
     EXPECT_EQ(data->F_FI.F_Filter, before);
     EXPECT_FALSE(data->F_Env.F_RunChanged);
     RECT r = dialog(true).windowRect();
-    EXPECT_EQ(data->F_Settings.F_PosFIF, std::to_wstring(r.top) + L"," + std::to_wstring(r.left) + L",0,0");
+    EXPECT_EQ(data->F_Settings.F_PosFIF,
+              std::to_wstring(r.top) + L"," + std::to_wstring(r.left) + L",0,0");
     EXPECT_EQ(r.left, 123);
     show(false, [&](Dialog& d) { d.close(); });
     EXPECT_FALSE(data->F_Settings.F_PosFOF.empty());
@@ -399,10 +420,11 @@ TEST_F(FilterDialogTest, OnlyOkStoresAndOnlyAChangeMarksTheOptionsChanged) {
     EXPECT_FALSE(window->form().get<Button>(L"MN_ButApply").enabled());
 
     // A changed exception list alone is a change; entries lose a trailing "\".
-    EXPECT_EQ(show(true, [&](Dialog& d) {
-                  d.get<ListView>(L"FIF_NameList").addRow({L"C:\\Temp\\"});
-                  d.get<Button>(L"FIF_ButOK").click();
-              }),
+    EXPECT_EQ(show(true,
+                   [&](Dialog& d) {
+                       d.get<ListView>(L"FIF_NameList").addRow({L"C:\\Temp\\"});
+                       d.get<Button>(L"FIF_ButOK").click();
+                   }),
               IDOK);
     EXPECT_EQ(data->F_FI.F_Filter.F_NameList, std::vector<std::wstring>{L"C:\\Temp"});
     EXPECT_TRUE(data->F_Env.F_RunChanged);
@@ -458,7 +480,8 @@ TEST_F(FilterDialogTest, ListCommandsAndTheirKeys) {
         d.get<CheckBox>(L"FIF_Name").click();
         auto& list = d.get<ListView>(L"FIF_NameList");
         auto typeInto = [&](const wchar_t* text) {
-            HWND editor = reinterpret_cast<HWND>(SendMessageW(list.hwnd(), LVM_GETEDITCONTROL, 0, 0));
+            HWND editor = reinterpret_cast<HWND>(
+                SendMessageW(list.hwnd(), LVM_GETEDITCONTROL, 0, 0));
             ASSERT_NE(editor, nullptr) << "no entry is being edited";
             SetWindowTextW(editor, text);
             PostMessageW(editor, WM_KEYDOWN, VK_RETURN, 0);
@@ -469,13 +492,14 @@ TEST_F(FilterDialogTest, ListCommandsAndTheirKeys) {
         // Ins adds one "New item..." and opens it; a second Ins adds nothing.
         press(list.hwnd(), VK_INSERT);
         EXPECT_TRUE(editing());
-        PostMessageW(reinterpret_cast<HWND>(SendMessageW(list.hwnd(), LVM_GETEDITCONTROL, 0, 0)), WM_KEYDOWN,
-                     VK_ESCAPE, 0);
+        PostMessageW(reinterpret_cast<HWND>(SendMessageW(list.hwnd(), LVM_GETEDITCONTROL, 0, 0)),
+                     WM_KEYDOWN, VK_ESCAPE, 0);
         ProcessMessages();
         EXPECT_TRUE(d.isModal()) << "Esc in the editor ends the edit only";
         press(list.hwnd(), VK_INSERT);
         EXPECT_FALSE(editing());
-        EXPECT_EQ(rows(d, L"FIF_"), (std::vector<std::wstring>{L"m.txt", L"New item...", L"z.txt"}));
+        EXPECT_EQ(rows(d, L"FIF_"),
+                  (std::vector<std::wstring>{L"m.txt", L"New item...", L"z.txt"}));
 
         // F2 opens the first selected entry; the new text moves to its sorted place.
         list.setSelected(-1, false);
@@ -510,10 +534,11 @@ TEST_F(FilterDialogTest, ListCommandsAndTheirKeys) {
         auto menuStates = [&] {
             // The menu opens for real; the Esc waiting in the queue closes it.
             PostMessageW(list.hwnd(), WM_KEYDOWN, VK_ESCAPE, 0);
-            SendMessageW(list.hwnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list.hwnd()), MAKELPARAM(-1, -1));
+            SendMessageW(list.hwnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list.hwnd()),
+                         MAKELPARAM(-1, -1));
             std::vector<bool> states;
-            for (const wchar_t* name : {L"FIF_PopupAdd", L"FIF_PopupDelete", L"FIF_PopupRename", L"FIF_PopupAll",
-                                        L"FIF_PopupClear"})
+            for (const wchar_t* name : {L"FIF_PopupAdd", L"FIF_PopupDelete", L"FIF_PopupRename",
+                                        L"FIF_PopupAll", L"FIF_PopupClear"})
                 states.push_back(d.get<MenuItem>(name).enabled());
             return states;
         };
@@ -547,8 +572,8 @@ TEST_F(FilterDialogTest, DroppedFilesAndFoldersBecomeEntries) {
         dropOn(list, {path(L"b.jpg"), path(L"c.txt"), sub, dir + L"\\noext", L"C:\\"});
         EXPECT_EQ(rows(d, L"FIF_"),
                   (std::vector<std::wstring>{L"C:\\*", L"C:\\*.*", dir + L"\\*", dir + L"\\*.jpg",
-                                             dir + L"\\*.txt", dir + L"\\A.TXT", dir + L"\\b.jpg", sub + L"\\*",
-                                             sub + L"\\*.*"}));
+                                             dir + L"\\*.txt", dir + L"\\A.TXT", dir + L"\\b.jpg",
+                                             sub + L"\\*", sub + L"\\*.*"}));
         d.get<Button>(L"FIF_ButCancel").click();
     });
     show(false, [&](Dialog& d) {
@@ -565,12 +590,13 @@ TEST_F(FilterDialogTest, DroppedFilesAndFoldersBecomeEntries) {
 TEST_F(FilterDialogTest, ARunExcludesExactlyWhatTheDialogsFilterSays) {
     open(L"0|" + path(L"a.txt") + L"|" + path(L"b.jpg") + L"|" + path(L"c.txt") + L"|");
     // Every .txt file in the folder is left alone: a dropped file, grouped.
-    EXPECT_EQ(show(true, [&](Dialog& d) {
-                  d.get<CheckBox>(L"FIF_Name").click();
-                  d.get<CheckBox>(L"FIF_NameGroup").click();
-                  dropOn(d.get<ListView>(L"FIF_NameList").hwnd(), {path(L"a.txt")});
-                  d.get<Button>(L"FIF_ButOK").click();
-              }),
+    EXPECT_EQ(show(true,
+                   [&](Dialog& d) {
+                       d.get<CheckBox>(L"FIF_Name").click();
+                       d.get<CheckBox>(L"FIF_NameGroup").click();
+                       dropOn(d.get<ListView>(L"FIF_NameList").hwnd(), {path(L"a.txt")});
+                       d.get<Button>(L"FIF_ButOK").click();
+                   }),
               IDOK);
     auto& readOnly = window->form().get<CheckBox>(L"FI_ReadOnly");
     for (int i = 0; i < 3 && readOnly.state() != CheckState::Checked; ++i) readOnly.click();

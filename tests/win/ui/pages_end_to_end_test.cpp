@@ -57,7 +57,8 @@ protected:
         context.mode = StartMode::CommandLine;
         context.commandLine = handover;
         context.runProcess = [this](TData& d, RunListener& listener) {
-            ProcessServices services{win32.fs, win32.tz, win32.clock, win32.random, dateFormat, photos, nullptr};
+            ProcessServices services{win32.fs,   win32.tz, win32.clock, win32.random,
+                                     dateFormat, photos,   nullptr};
             TProcess process(d.F_FI, d.F_FO, d.F_Env, services, {&listener});
             return process.Execute();
         };
@@ -108,7 +109,8 @@ TEST_F(PagesEndToEndTest, OptionsClickedInTheWindowChangeRealFilesAndAreSavedAtC
     get<DateTimePicker>(L"FI_ModifiedDate").userChange(at(2015, 6, 7, 0, 0, 0), true);
     get<DateTimePicker>(L"FI_ModifiedTime").userChange(at(2000, 1, 1, 8, 9, 10), true);
     // The other rows keep their stamps: advanced mode, "No changes".
-    for (const wchar_t* toggle : {L"FI_CreatedToggle", L"FI_AccessedToggle"}) ASSERT_TRUE(get<FlatButton>(toggle).click());
+    for (const wchar_t* toggle : {L"FI_CreatedToggle", L"FI_AccessedToggle"})
+        ASSERT_TRUE(get<FlatButton>(toggle).click());
     ASSERT_TRUE(get<Button>(L"MN_ButApply").click());
 
     const fs::path renamed = folder / L"NOTES.TXT";

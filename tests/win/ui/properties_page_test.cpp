@@ -25,7 +25,8 @@
 namespace korv::ui {
 namespace {
 
-const ConfigKeys kKeys{.root = L"Software\\KorvaneTest\\Pages", .legacy = L"Software\\KorvaneTest\\Legacy"};
+const ConfigKeys kKeys{.root = L"Software\\KorvaneTest\\Pages",
+                       .legacy = L"Software\\KorvaneTest\\Legacy"};
 
 TDateTime at(int y, int mo, int d, int h, int mi, int s, int ms = 0) {
     TDateTime v = 0;
@@ -37,9 +38,12 @@ class PagesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(form.create());
-        auto& tabs = form.add<TabControl>(L"MN_Selector", form, TabControl::Params{.bounds = {8, 12, 400, 403}});
-        auto& tsFolder = form.add<TabPage>(L"MN_TSFolder", tabs, TabPage::Params{.caption = L"Folder Properties"});
-        auto& tsFile = form.add<TabPage>(L"MN_TSFile", tabs, TabPage::Params{.caption = L"File Properties"});
+        auto& tabs = form.add<TabControl>(L"MN_Selector", form,
+                                          TabControl::Params{.bounds = {8, 12, 400, 403}});
+        auto& tsFolder = form.add<TabPage>(L"MN_TSFolder", tabs,
+                                           TabPage::Params{.caption = L"Folder Properties"});
+        auto& tsFile = form.add<TabPage>(L"MN_TSFile", tabs,
+                                         TabPage::Params{.caption = L"File Properties"});
         PageContext context{form, data, messages, lists, [this](Component* sender) {
                                 // What the main window does with a change.
                                 if (data.F_Env.F_RunStartInit) return;
@@ -92,8 +96,10 @@ protected:
     TData data{win32.registry, L"fo", L"fi", kKeys};
     TMessages messages = ResolveMessages(nullptr);
     TOptionLists lists = BuildOptionLists(nullptr);
-    Form form{L"MN_Form", Form::Params{.className = L"KorvPagesTest", .caption = L"Pages",
-                                       .clientWidth = 414, .clientHeight = 457}};
+    Form form{L"MN_Form", Form::Params{.className = L"KorvPagesTest",
+                                       .caption = L"Pages",
+                                       .clientWidth = 414,
+                                       .clientHeight = 457}};
     std::optional<FilePropertiesPage> fi;
     std::optional<FolderPropertiesPage> fo;
 };
@@ -112,35 +118,52 @@ template <typename R>
 std::vector<Binding> bindings(Form& f, R& r, const std::wstring& p) {
     std::vector<Binding> b;
     auto box = [&f](const std::wstring& n) -> CheckBox& { return f.get<CheckBox>(n); };
-    auto picker = [&f](const std::wstring& n) -> DateTimePicker& { return f.get<DateTimePicker>(n); };
-    for (auto [name, field] : {std::pair{L"ReadOnly", &R::F_ReadOnly}, {L"Hidden", &R::F_Hidden},
-                               {L"Archive", &R::F_Archive}, {L"System", &R::F_System},
-                               {L"Compress", &R::F_Compress}, {L"Index", &R::F_Index}}) {
+    auto picker = [&f](const std::wstring& n) -> DateTimePicker& {
+        return f.get<DateTimePicker>(n);
+    };
+    for (auto [name, field] : {std::pair{L"ReadOnly", &R::F_ReadOnly},
+                               {L"Hidden", &R::F_Hidden},
+                               {L"Archive", &R::F_Archive},
+                               {L"System", &R::F_System},
+                               {L"Compress", &R::F_Compress},
+                               {L"Index", &R::F_Index}}) {
         std::wstring n = p + name;
         b.push_back({n, [&r, field] { r.*field = cbUnchecked; },
-                     [=] { return box(n).state() == CheckState::Unchecked; }, [=] { return box(n).click(); },
+                     [=] { return box(n).state() == CheckState::Unchecked; },
+                     [=] { return box(n).click(); },
                      [&r, field] { return r.*field == cbChecked; }});
     }
-    for (auto [name, field] :
-         {std::pair{L"DateTime", &R::F_DateTime}, {L"Limit", &R::F_Limit}, {L"LimitMinForce", &R::F_LimitMinForce},
-          {L"LimitMaxForce", &R::F_LimitMaxForce}, {L"MaskDay", &R::F_MaskDay}, {L"MaskMonth", &R::F_MaskMonth},
-          {L"MaskYear", &R::F_MaskYear}, {L"MaskHour", &R::F_MaskHour}, {L"MaskMinute", &R::F_MaskMinute},
-          {L"MaskSecond", &R::F_MaskSecond}, {L"SubDir", &R::F_SubDir}}) {
+    for (auto [name, field] : {std::pair{L"DateTime", &R::F_DateTime},
+                               {L"Limit", &R::F_Limit},
+                               {L"LimitMinForce", &R::F_LimitMinForce},
+                               {L"LimitMaxForce", &R::F_LimitMaxForce},
+                               {L"MaskDay", &R::F_MaskDay},
+                               {L"MaskMonth", &R::F_MaskMonth},
+                               {L"MaskYear", &R::F_MaskYear},
+                               {L"MaskHour", &R::F_MaskHour},
+                               {L"MaskMinute", &R::F_MaskMinute},
+                               {L"MaskSecond", &R::F_MaskSecond},
+                               {L"SubDir", &R::F_SubDir}}) {
         std::wstring n = p + name;
         // "Modify date and time stamps" stays on, so that the tabs' controls can be used.
         const bool loaded = field == &R::F_DateTime;
-        b.push_back({n, [&r, field, loaded] { r.*field = loaded; }, [=] { return box(n).checked() == loaded; },
+        b.push_back({n, [&r, field, loaded] { r.*field = loaded; },
+                     [=] { return box(n).checked() == loaded; },
                      [=] {
                          if (loaded) return box(n).click() && box(n).click();  // off and on again
                          return box(n).click();
                      },
                      [&r, field] { return r.*field; }});
     }
-    for (auto [name, field] : {std::pair{L"OffsetDay", &R::F_OffsetDay}, {L"OffsetMonth", &R::F_OffsetMonth},
-                               {L"OffsetYear", &R::F_OffsetYear}, {L"OffsetHour", &R::F_OffsetHour},
-                               {L"OffsetMinute", &R::F_OffsetMinute}, {L"OffsetSecond", &R::F_OffsetSecond}}) {
+    for (auto [name, field] : {std::pair{L"OffsetDay", &R::F_OffsetDay},
+                               {L"OffsetMonth", &R::F_OffsetMonth},
+                               {L"OffsetYear", &R::F_OffsetYear},
+                               {L"OffsetHour", &R::F_OffsetHour},
+                               {L"OffsetMinute", &R::F_OffsetMinute},
+                               {L"OffsetSecond", &R::F_OffsetSecond}}) {
         std::wstring n = p + name;
-        b.push_back({n, [&r, field] { r.*field = -7; }, [&f, n] { return f.get<Edit>(n).text() == L"-7"; },
+        b.push_back({n, [&r, field] { r.*field = -7; },
+                     [&f, n] { return f.get<Edit>(n).text() == L"-7"; },
                      [&f, n] {
                          f.get<Edit>(n).setText(L"$1F");
                          return true;
@@ -148,11 +171,14 @@ std::vector<Binding> bindings(Form& f, R& r, const std::wstring& p) {
                      [&r, field] { return r.*field == 31; }});
     }
     // Limit and random pickers are kept whole, date and time of day alike.
-    for (auto [name, field] :
-         {std::pair{L"LimitDateMin", &R::F_LimitDateMin}, {L"LimitTimeMin", &R::F_LimitTimeMin},
-          {L"LimitDateMax", &R::F_LimitDateMax}, {L"LimitTimeMax", &R::F_LimitTimeMax},
-          {L"RandomDateMin", &R::F_RandomDateMin}, {L"RandomTimeMin", &R::F_RandomTimeMin},
-          {L"RandomDateMax", &R::F_RandomDateMax}, {L"RandomTimeMax", &R::F_RandomTimeMax}}) {
+    for (auto [name, field] : {std::pair{L"LimitDateMin", &R::F_LimitDateMin},
+                               {L"LimitTimeMin", &R::F_LimitTimeMin},
+                               {L"LimitDateMax", &R::F_LimitDateMax},
+                               {L"LimitTimeMax", &R::F_LimitTimeMax},
+                               {L"RandomDateMin", &R::F_RandomDateMin},
+                               {L"RandomTimeMin", &R::F_RandomTimeMin},
+                               {L"RandomDateMax", &R::F_RandomDateMax},
+                               {L"RandomTimeMax", &R::F_RandomTimeMax}}) {
         std::wstring n = p + name;
         b.push_back({n, [&r, field] { r.*field = at(2001, 2, 3, 4, 5, 6); },
                      [=] { return picker(n).value() == at(2001, 2, 3, 4, 5, 6); },
@@ -164,7 +190,10 @@ std::vector<Binding> bindings(Form& f, R& r, const std::wstring& p) {
     }
     // The name case: by code, whatever the entry's position.
     b.push_back({p + L"NameList", [&r] { r.F_NameList = name_case::NameLower; },
-                 [&f, p] { return f.get<ComboList>(p + L"NameList").selectedCode(-1) == name_case::NameLower; },
+                 [&f, p] {
+                     return f.get<ComboList>(p + L"NameList").selectedCode(-1) ==
+                            name_case::NameLower;
+                 },
                  [&f, p] { return f.get<ComboList>(p + L"NameList").choose(name_case::NameUpper); },
                  [&r] { return r.F_NameList == name_case::NameUpper; }});
     // A date row in basic mode: both pickers get the whole value; the stored
@@ -180,7 +209,8 @@ std::vector<Binding> bindings(Form& f, R& r, const std::wstring& p) {
                      return true;
                  },
                  [&r] { return r.F_CreatedValue == at(2011, 1, 2, 21, 22, 23); }});
-    for (auto [name, field] : {std::pair{L"ModifiedDate", &R::F_ModifiedDate}, {L"ModifiedTime", &R::F_ModifiedTime}}) {
+    for (auto [name, field] :
+         {std::pair{L"ModifiedDate", &R::F_ModifiedDate}, {L"ModifiedTime", &R::F_ModifiedTime}}) {
         std::wstring n = p + name;
         b.push_back({n, [&r, field] { r.*field = false; }, [=] { return !picker(n).checked(); },
                      [=] {
@@ -190,14 +220,17 @@ std::vector<Binding> bindings(Form& f, R& r, const std::wstring& p) {
                      [&r, field] { return r.*field; }});
     }
     // A row in advanced mode: its list, by code.
-    b.push_back({p + L"AccessedList",
-                 [&r] {
-                     r.F_AccessedToggle = true;
-                     r.F_AccessedList = date_source::Offset;
-                 },
-                 [&f, p] { return f.get<ComboList>(p + L"AccessedList").selectedCode(-1) == date_source::Offset; },
-                 [&f, p] { return f.get<ComboList>(p + L"AccessedList").choose(date_source::Randomize); },
-                 [&r] { return r.F_AccessedList == date_source::Randomize && r.F_AccessedToggle; }});
+    b.push_back(
+        {p + L"AccessedList",
+         [&r] {
+             r.F_AccessedToggle = true;
+             r.F_AccessedList = date_source::Offset;
+         },
+         [&f, p] {
+             return f.get<ComboList>(p + L"AccessedList").selectedCode(-1) == date_source::Offset;
+         },
+         [&f, p] { return f.get<ComboList>(p + L"AccessedList").choose(date_source::Randomize); },
+         [&r] { return r.F_AccessedList == date_source::Randomize && r.F_AccessedToggle; }});
     return b;
 }
 
@@ -205,18 +238,20 @@ TEST_F(PagesTest, EveryBindingLoadsAndStoresBothWays) {
     std::vector<Binding> all = bindings(form, data.F_FI, L"FI_");
     for (Binding& b : bindings(form, data.F_FO, L"FO_")) all.push_back(std::move(b));
     // The photo row is the file page's own.
-    all.push_back({L"FI_PhotoDate/Time", [this] { data.F_FI.F_PhotoValue = at(2004, 5, 6, 7, 8, 9); },
-                   [this] { return get<DateTimePicker>(L"FI_PhotoTime").value() == at(2004, 5, 6, 7, 8, 9); },
-                   [this] {
-                       get<DateTimePicker>(L"FI_PhotoTime").userChange(at(2000, 1, 1, 17, 18, 19), true);
-                       return true;
-                   },
-                   [this] { return data.F_FI.F_PhotoValue == at(2004, 5, 6, 17, 18, 19); }});
+    all.push_back(
+        {L"FI_PhotoDate/Time", [this] { data.F_FI.F_PhotoValue = at(2004, 5, 6, 7, 8, 9); },
+         [this] { return get<DateTimePicker>(L"FI_PhotoTime").value() == at(2004, 5, 6, 7, 8, 9); },
+         [this] {
+             get<DateTimePicker>(L"FI_PhotoTime").userChange(at(2000, 1, 1, 17, 18, 19), true);
+             return true;
+         },
+         [this] { return data.F_FI.F_PhotoValue == at(2004, 5, 6, 17, 18, 19); }});
     EXPECT_EQ(form.find(L"FO_PhotoDate"), nullptr);
 
     for (Binding& b : all) b.recordGives();
     load();
-    for (Binding& b : all) EXPECT_TRUE(b.controlShows()) << std::string(b.control.begin(), b.control.end());
+    for (Binding& b : all)
+        EXPECT_TRUE(b.controlShows()) << std::string(b.control.begin(), b.control.end());
     for (Binding& b : all) {
         const std::string name(b.control.begin(), b.control.end());
         ASSERT_TRUE(b.userChanges()) << name << " could not be changed";
@@ -237,23 +272,27 @@ TEST_F(PagesTest, ControlsAreCreatedInTheOrderOfTheLayout) {
     };
     for (const wchar_t* p : {L"FI_", L"FO_"}) {
         std::vector<std::wstring> order;
-        for (const wchar_t* n : {L"Selected", L"ButAttributes", L"ButDateTime", L"ReadOnly", L"Hidden", L"Archive",
-                                 L"System", L"Compress", L"Index", L"Separator1", L"LName", L"NameList", L"DateTime",
-                                 L"Panel", L"Selector", L"TSGeneral", L"LCreated", L"CreatedDate", L"CreatedTime",
-                                 L"CreatedList", L"CreatedToggle", L"LModified", L"OffsetDay", L"OffsetSecond",
-                                 L"Limit", L"LimitDateMin", L"RandomTimeMax", L"MaskSecond", L"SubDir", L"Config",
-                                 L"ButAdvanced"})
+        for (const wchar_t* n :
+             {L"Selected",      L"ButAttributes", L"ButDateTime", L"ReadOnly",     L"Hidden",
+              L"Archive",       L"System",        L"Compress",    L"Index",        L"Separator1",
+              L"LName",         L"NameList",      L"DateTime",    L"Panel",        L"Selector",
+              L"TSGeneral",     L"LCreated",      L"CreatedDate", L"CreatedTime",  L"CreatedList",
+              L"CreatedToggle", L"LModified",     L"OffsetDay",   L"OffsetSecond", L"Limit",
+              L"LimitDateMin",  L"RandomTimeMax", L"MaskSecond",  L"SubDir",       L"Config",
+              L"ButAdvanced"})
             order.push_back(p + std::wstring(n));
         for (size_t i = 1; i < order.size(); ++i)
-            EXPECT_LT(position(order[i - 1]), position(order[i])) << std::string(order[i].begin(), order[i].end());
+            EXPECT_LT(position(order[i - 1]), position(order[i]))
+                << std::string(order[i].begin(), order[i].end());
     }
     for (const wchar_t* line : {L"Bevel1", L"Bevel2", L"Bevel3", L"FO_Separator2"})
         EXPECT_NE(form.find(line), nullptr);
 }
 
 TEST_F(PagesTest, LoadingShowsTheSelectionSetsTheHintsAndOpensTheFirstTab) {
-    env().F_IntFORoot = L"C:\\Users\\Somebody\\Documents\\A folder with a rather long name\\And another "
-                        L"level\\Holiday pictures";
+    env().F_IntFORoot =
+        L"C:\\Users\\Somebody\\Documents\\A folder with a rather long name\\And another "
+        L"level\\Holiday pictures";
     fi->selector().choose(get<TabPage>(L"FI_TSMask"));
     data.F_FI.F_CreatedToggle = true;
     load();
@@ -264,12 +303,17 @@ TEST_F(PagesTest, LoadingShowsTheSelectionSetsTheHintsAndOpensTheFirstTab) {
     EXPECT_EQ(fi->selector().activePage(), &get<TabPage>(L"FI_TSGeneral"));
     EXPECT_TRUE(data.F_FI.F_CreatedToggle) << "loading never flips a toggle";
 
-    EXPECT_EQ(get<FlatButton>(L"FI_ButAttributes").hint(), L"Paste attributes from Folder Properties");
-    EXPECT_EQ(get<FlatButton>(L"FO_ButAttributes").hint(), L"Paste attributes from File Properties");
-    EXPECT_EQ(get<FlatButton>(L"FI_ButDateTime").hint(), L"Paste date and time values from Folder Properties");
-    EXPECT_EQ(get<FlatButton>(L"FO_ButDateTime").hint(), L"Paste date and time values from File Properties");
+    EXPECT_EQ(get<FlatButton>(L"FI_ButAttributes").hint(),
+              L"Paste attributes from Folder Properties");
+    EXPECT_EQ(get<FlatButton>(L"FO_ButAttributes").hint(),
+              L"Paste attributes from File Properties");
+    EXPECT_EQ(get<FlatButton>(L"FI_ButDateTime").hint(),
+              L"Paste date and time values from Folder Properties");
+    EXPECT_EQ(get<FlatButton>(L"FO_ButDateTime").hint(),
+              L"Paste date and time values from File Properties");
     EXPECT_EQ(get<DateTimePicker>(L"FI_PhotoTime").hint(), L"Right-click for advanced options");
-    EXPECT_EQ(get<FlatButton>(L"FO_AccessedToggle").hint(), L"Toggle between Basic and Advanced Mode");
+    EXPECT_EQ(get<FlatButton>(L"FO_AccessedToggle").hint(),
+              L"Toggle between Basic and Advanced Mode");
 }
 
 TEST_F(PagesTest, EachToggleFlipsOnlyItsOwnFlagAndOnlyWhenItIsTheSender) {
@@ -277,9 +321,12 @@ TEST_F(PagesTest, EachToggleFlipsOnlyItsOwnFlagAndOnlyWhenItIsTheSender) {
     struct Row {
         std::wstring toggle;
         bool* flag;
-    } rows[] = {{L"FI_CreatedToggle", &data.F_FI.F_CreatedToggle},   {L"FI_ModifiedToggle", &data.F_FI.F_ModifiedToggle},
-                {L"FI_AccessedToggle", &data.F_FI.F_AccessedToggle}, {L"FI_PhotoToggle", &data.F_FI.F_PhotoToggle},
-                {L"FO_CreatedToggle", &data.F_FO.F_CreatedToggle},   {L"FO_ModifiedToggle", &data.F_FO.F_ModifiedToggle},
+    } rows[] = {{L"FI_CreatedToggle", &data.F_FI.F_CreatedToggle},
+                {L"FI_ModifiedToggle", &data.F_FI.F_ModifiedToggle},
+                {L"FI_AccessedToggle", &data.F_FI.F_AccessedToggle},
+                {L"FI_PhotoToggle", &data.F_FI.F_PhotoToggle},
+                {L"FO_CreatedToggle", &data.F_FO.F_CreatedToggle},
+                {L"FO_ModifiedToggle", &data.F_FO.F_ModifiedToggle},
                 {L"FO_AccessedToggle", &data.F_FO.F_AccessedToggle}};
     for (Row& row : rows) {
         SCOPED_TRACE(std::string(row.toggle.begin(), row.toggle.end()));
@@ -308,7 +355,8 @@ TEST_F(PagesTest, TabsFollowTheSourcesOfRowsInAdvancedMode) {
     load();
     auto shown = [this] {
         std::wstring s;
-        for (const wchar_t* tab : {L"FI_TSGeneral", L"FI_TSPicture", L"FI_TSOffset", L"FI_TSLimit", L"FI_TSRandom", L"FI_TSMask"})
+        for (const wchar_t* tab : {L"FI_TSGeneral", L"FI_TSPicture", L"FI_TSOffset", L"FI_TSLimit",
+                                   L"FI_TSRandom", L"FI_TSMask"})
             s += tabShown(tab) ? L"1" : L"0";
         return s;
     };
@@ -341,9 +389,18 @@ TEST_F(PagesTest, SourceListsNeverOfferTheirOwnRowNorPageValuesOfAdvancedRows) {
         const wchar_t* list;
         std::vector<int> alone, allAdvanced;
     } cases[] = {
-        {L"FI_CreatedToggle", L"FI_CreatedList", {0, 2, 3, 4, 6, 7, 8, 15, 16}, {0, 6, 7, 8, 15, 16}},
-        {L"FI_ModifiedToggle", L"FI_ModifiedList", {0, 1, 3, 4, 5, 7, 8, 15, 16}, {0, 5, 7, 8, 15, 16}},
-        {L"FI_AccessedToggle", L"FI_AccessedList", {0, 1, 2, 4, 5, 6, 8, 15, 16}, {0, 5, 6, 8, 15, 16}},
+        {L"FI_CreatedToggle",
+         L"FI_CreatedList",
+         {0, 2, 3, 4, 6, 7, 8, 15, 16},
+         {0, 6, 7, 8, 15, 16}},
+        {L"FI_ModifiedToggle",
+         L"FI_ModifiedList",
+         {0, 1, 3, 4, 5, 7, 8, 15, 16},
+         {0, 5, 7, 8, 15, 16}},
+        {L"FI_AccessedToggle",
+         L"FI_AccessedList",
+         {0, 1, 2, 4, 5, 6, 8, 15, 16},
+         {0, 5, 6, 8, 15, 16}},
         {L"FI_PhotoToggle", L"FI_PhotoList", {0, 1, 2, 3, 5, 6, 7, 15, 16}, {0, 5, 6, 7, 15, 16}},
         {L"FO_CreatedToggle", L"FO_CreatedList", {0, 10, 11, 13, 14, 15, 16}, {0, 13, 14, 15, 16}},
         {L"FO_ModifiedToggle", L"FO_ModifiedList", {0, 9, 11, 12, 14, 15, 16}, {0, 12, 14, 15, 16}},
@@ -356,7 +413,8 @@ TEST_F(PagesTest, SourceListsNeverOfferTheirOwnRowNorPageValuesOfAdvancedRows) {
         get<FlatButton>(c.toggle).click();
     }
     for (List& c : cases) get<FlatButton>(c.toggle).click();
-    for (List& c : cases) EXPECT_EQ(codes(c.list), c.allAdvanced) << std::string(c.list, c.list + wcslen(c.list));
+    for (List& c : cases)
+        EXPECT_EQ(codes(c.list), c.allAdvanced) << std::string(c.list, c.list + wcslen(c.list));
 }
 
 TEST_F(PagesTest, ASourceNoLongerOfferedFallsBackToNoChangesAndTheRecordFollows) {
@@ -392,7 +450,8 @@ TEST_F(PagesTest, SelectionRulesForCompressionCopyButtonsAndSubFolders) {
         env().F_IntFONum = c.folders;
         load();
         for (const wchar_t* p : {L"FI_", L"FO_"}) {
-            SCOPED_TRACE(std::string(p, p + 3) + (c.ntfs ? " NTFS" : " FAT") + std::to_string(c.folders));
+            SCOPED_TRACE(std::string(p, p + 3) + (c.ntfs ? " NTFS" : " FAT") +
+                         std::to_string(c.folders));
             const bool file = p == std::wstring(L"FI_");
             EXPECT_EQ(get<CheckBox>(p + std::wstring(L"Compress")).enabled(), c.ntfs);
             EXPECT_EQ(get<CheckBox>(p + std::wstring(L"Index")).enabled(), c.ntfs);
@@ -425,7 +484,8 @@ TEST_F(PagesTest, DisabledPagesAndTheDateSwitchDisableTheInnerTabsButKeepTheValu
     update(false);
     for (const auto& c : form.components()) {
         const std::wstring& n = c->name();
-        if ((n.rfind(L"FI_", 0) == 0 || n.rfind(L"FO_", 0) == 0) && !dynamic_cast<TabPage*>(c.get()))
+        if ((n.rfind(L"FI_", 0) == 0 || n.rfind(L"FO_", 0) == 0) &&
+            !dynamic_cast<TabPage*>(c.get()))
             EXPECT_FALSE(c->enabled()) << std::string(n.begin(), n.end());
     }
     update(true);
@@ -435,9 +495,10 @@ TEST_F(PagesTest, DisabledPagesAndTheDateSwitchDisableTheInnerTabsButKeepTheValu
     EXPECT_TRUE(enabledOf(L"FI_LimitDateMin")) << "limit controls follow the date switch alone";
 
     get<CheckBox>(L"FI_DateTime").click();
-    for (const wchar_t* n : {L"FI_LCreated", L"FI_CreatedDate", L"FI_CreatedToggle", L"FI_ModifiedList", L"FI_LFileHint",
-                             L"FI_LPhotoHint", L"FI_OffsetHour", L"FI_Limit", L"FI_LimitDateMin", L"FI_LimitMaxForce",
-                             L"FI_RandomDateMin", L"FI_MaskYear", L"FI_LMaskHint"})
+    for (const wchar_t* n :
+         {L"FI_LCreated", L"FI_CreatedDate", L"FI_CreatedToggle", L"FI_ModifiedList",
+          L"FI_LFileHint", L"FI_LPhotoHint", L"FI_OffsetHour", L"FI_Limit", L"FI_LimitDateMin",
+          L"FI_LimitMaxForce", L"FI_RandomDateMin", L"FI_MaskYear", L"FI_LMaskHint"})
         EXPECT_FALSE(enabledOf(n)) << std::string(n, n + wcslen(n));
     EXPECT_TRUE(enabledOf(L"FI_Hidden"));
     EXPECT_TRUE(enabledOf(L"FO_CreatedDate")) << "the other page has its own switch";
@@ -454,8 +515,18 @@ TEST_F(PagesTest, AdvancedOpensTheFilterDialogAndTheIndicatorFollowsTheFilter) {
     load();
     EXPECT_FALSE(get<Button>(L"FI_ButAdvanced").enabled()) << "no dialog to open";
     int shown = 0;
-    fi->setFilterDialog([&] { ++shown; data.F_FI.F_Filter.F_Size = true; }, [this] { update(true); });
-    fo->setFilterDialog([&] { ++shown; data.F_FO.F_Filter.F_Name = true; }, [this] { update(true); });
+    fi->setFilterDialog(
+        [&] {
+            ++shown;
+            data.F_FI.F_Filter.F_Size = true;
+        },
+        [this] { update(true); });
+    fo->setFilterDialog(
+        [&] {
+            ++shown;
+            data.F_FO.F_Filter.F_Name = true;
+        },
+        [this] { update(true); });
     update(true);
     EXPECT_FALSE(get<Picture>(L"FI_Config").visible());
     ASSERT_TRUE(get<Button>(L"FI_ButAdvanced").click());
@@ -477,7 +548,8 @@ TEST_F(PagesTest, ARightClickOnADateRowPickerReachesTheMenuHookWithThatPicker) {
     fi->setPickerMenu([&](DateTimePicker& picker, POINT) { opened.push_back(picker.name()); });
     for (const wchar_t* name : {L"FI_PhotoTime", L"FI_LimitDateMin"}) {
         HWND picker = get<DateTimePicker>(name).hwnd();
-        SendMessageW(GetParent(picker), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(picker), MAKELPARAM(30000, 30000));
+        SendMessageW(GetParent(picker), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(picker),
+                     MAKELPARAM(30000, 30000));
     }
     EXPECT_EQ(opened, std::vector<std::wstring>{L"FI_PhotoTime"}) << "limit pickers have no menu";
 }
@@ -487,10 +559,25 @@ TEST(OffsetText, FollowsThePlatformIntegerSyntaxAndRefusesAnyX) {
         const wchar_t* text;
         std::optional<int32_t> value;
     } cases[] = {
-        {L"12", 12},           {L"-12", -12},     {L"+5", 5},          {L"$1F", 31},        {L"$1f", 31},
-        {L"-$10", -16},        {L"$FFFFFFFF", -1}, {L"2147483647", 2147483647},       {L"-2147483648", INT32_MIN},
-        {L"2147483648", {}},   {L"12a", {}},      {L"", {}},           {L"-", {}},          {L"$", {}},
-        {L"0x1F", {}},         {L"0X1F", {}},     {L"1x", {}},         {L"1 ", {}},         {L"1.5", {}},
+        {L"12", 12},
+        {L"-12", -12},
+        {L"+5", 5},
+        {L"$1F", 31},
+        {L"$1f", 31},
+        {L"-$10", -16},
+        {L"$FFFFFFFF", -1},
+        {L"2147483647", 2147483647},
+        {L"-2147483648", INT32_MIN},
+        {L"2147483648", {}},
+        {L"12a", {}},
+        {L"", {}},
+        {L"-", {}},
+        {L"$", {}},
+        {L"0x1F", {}},
+        {L"0X1F", {}},
+        {L"1x", {}},
+        {L"1 ", {}},
+        {L"1.5", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text, c.text + wcslen(c.text)));
@@ -508,7 +595,8 @@ TEST_F(PagesTest, ARefusedOffsetIsReportedAfterTheFocusHasMovedAndGetsTheFocusBa
     day.setText(L"12a");
     EXPECT_EQ(data.F_FO.F_OffsetDay, 0) << "an invalid text stores 0";
     SetFocus(day.hwnd());
-    if (GetFocus() != day.hwnd()) GTEST_SKIP() << "the window cannot take the keyboard focus on this display";
+    if (GetFocus() != day.hwnd())
+        GTEST_SKIP() << "the window cannot take the keyboard focus on this display";
     test::BoxAnswerer answer(IDOK);
     SetFocus(month.hwnd());  // the kill-focus notification is handled here
     EXPECT_TRUE(told.empty()) << "no box inside the kill-focus notification";
@@ -549,7 +637,8 @@ HWND tipWindow(HWND owner) {
             auto* s = reinterpret_cast<Search*>(p);
             wchar_t cls[64] = {};
             GetClassNameW(w, cls, 64);
-            if (GetWindow(w, GW_OWNER) == s->owner && lstrcmpiW(cls, TOOLTIPS_CLASSW) == 0) s->found = w;
+            if (GetWindow(w, GW_OWNER) == s->owner && lstrcmpiW(cls, TOOLTIPS_CLASSW) == 0)
+                s->found = w;
             return s->found ? FALSE : TRUE;
         },
         reinterpret_cast<LPARAM>(&s));
@@ -574,7 +663,8 @@ TEST_F(PagesTest, MovingTheMouseOverTheFileSelectionHintsItsSize) {
     }
     HWND tip = tipWindow(form.hwnd());
     ASSERT_NE(tip, nullptr);
-    EXPECT_EQ(SendMessageW(tip, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0), 32767) << "the longest the tip can stay";
+    EXPECT_EQ(SendMessageW(tip, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0), 32767)
+        << "the longest the tip can stay";
     // The folder selection has no size hint.
     SendMessageW(get<Label>(L"FO_Selected").hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
     EXPECT_EQ(get<Label>(L"FO_Selected").hint(), L"");

@@ -46,13 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int64_t shiftMs = 3600 * 1000 + static_cast<int64_t>(size % 1000);
     TDateTime value = 0;
     TryEncodeDateTime(2016, 1, 2, 3, 4, 5, size % 1000, value);
-    const PhotoDateMapping mapping =
-        shift ? PhotoDateMapping([shiftMs](TDateTime v) -> std::optional<TDateTime> {
-            int64_t ms = 0;
-            if (!DateTimeToMs(v, ms)) return std::nullopt;
-            return MsToDateTime(ms + shiftMs);
-        })
-              : SetEveryPhotoDateTo(value);
+    const PhotoDateMapping mapping = shift
+                                         ? PhotoDateMapping(
+                                               [shiftMs](TDateTime v) -> std::optional<TDateTime> {
+                                                   int64_t ms = 0;
+                                                   if (!DateTimeToMs(v, ms)) return std::nullopt;
+                                                   return MsToDateTime(ms + shiftMs);
+                                               })
+                                         : SetEveryPhotoDateTo(value);
     const bool ok = WritePhotoDate(volume, path, mapping, PhotoServices{scaler.get()}).ok();
     if (volume.fileCount() != 1) std::abort();  // no temporary file left behind
     const std::vector<uint8_t>& now = volume.bytes(path);
@@ -63,19 +64,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t was = ScanStart(bytes), is = ScanStart(now);
     if (was != std::string::npos &&
         (is == std::string::npos || bytes.size() - was != now.size() - is ||
-         !std::equal(bytes.begin() + static_cast<long>(was), bytes.end(), now.begin() + static_cast<long>(is))))
+         !std::equal(bytes.begin() + static_cast<long>(was), bytes.end(),
+                     now.begin() + static_cast<long>(is))))
         std::abort();
     const PhotoDateResult after = ReadPhotoDate(volume, path);
     if (before.hasDate && !after.hasDate) std::abort();
     int64_t want = 0, got = 0;
     if (!shift && before.hasDate &&
-        (!after.accepted || !DateTimeToMs(value, want) || !DateTimeToMs(after.value, got) || want / 1000 != got / 1000))
+        (!after.accepted || !DateTimeToMs(value, want) || !DateTimeToMs(after.value, got) ||
+         want / 1000 != got / 1000))
         std::abort();
     // A shifted date keeps its own sub-seconds (without a sub-second tag the
     // milliseconds of the shift are not stored).
     if (shift && before.accepted && after.accepted && DateTimeToMs(before.value, want) &&
-        DateTimeToMs(after.value, got) && got != want + shiftMs && got != (want + shiftMs) / 1000 * 1000) {
-        fprintf(stderr, "shifted date read back wrong: before %lld ms, after %lld ms, shift %lld ms\n", (long long)want, (long long)got, (long long)shiftMs);
+        DateTimeToMs(after.value, got) && got != want + shiftMs &&
+        got != (want + shiftMs) / 1000 * 1000) {
+        fprintf(stderr,
+                "shifted date read back wrong: before %lld ms, after %lld ms, shift %lld ms\n",
+                (long long)want, (long long)got, (long long)shiftMs);
         std::abort();
     }
     return 0;

@@ -54,7 +54,8 @@ bool waitFor(const std::function<bool()>& done, int seconds) {
 // of another process, it reads the caption the system keeps for it.
 int textLength(HWND control) {
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(control, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length)) return 0;
+    if (!SendMessageTimeoutW(control, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length))
+        return 0;
     return static_cast<int>(length);
 }
 
@@ -82,10 +83,13 @@ bool isClass(HWND w, const wchar_t* name) {
 }
 
 // Shows page `index` of a tab control: the control itself tells its owner.
-void showTab(HWND tabs, int index) { SendMessageW(tabs, TCM_SETCURFOCUS, static_cast<WPARAM>(index), 0); }
+void showTab(HWND tabs, int index) {
+    SendMessageW(tabs, TCM_SETCURFOCUS, static_cast<WPARAM>(index), 0);
+}
 
 void clickIn(HWND owner, HWND control, WORD code) {
-    SendMessageW(owner, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code), reinterpret_cast<LPARAM>(control));
+    SendMessageW(owner, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code),
+                 reinterpret_cast<LPARAM>(control));
 }
 
 // On the page that shows: ticks "Modify date and time stamps", puts every
@@ -106,7 +110,8 @@ int advance(HWND window) {
         for (HWND w : c.all) {
             wchar_t text[64] = {};
             GetWindowTextW(w, text, 64);
-            if (IsChild(page, w) && lstrcmpW(text, caption) == 0 && SendMessageW(w, BM_GETCHECK, 0, 0) != BST_CHECKED) {
+            if (IsChild(page, w) && lstrcmpW(text, caption) == 0 &&
+                SendMessageW(w, BM_GETCHECK, 0, 0) != BST_CHECKED) {
                 SendMessageW(w, BM_SETCHECK, BST_CHECKED, 0);
                 clickIn(GetParent(w), w, BN_CLICKED);
             }
@@ -126,7 +131,8 @@ int advance(HWND window) {
     const int codes[] = {15, 16};
     size_t next = 0;
     for (HWND w : c.all) {
-        if (next == 2 || !isClass(w, L"ComboBox") || !IsChild(page, w) || GetParent(w) == page) continue;
+        if (next == 2 || !isClass(w, L"ComboBox") || !IsChild(page, w) || GetParent(w) == page)
+            continue;
         for (int i = 0, n = static_cast<int>(SendMessageW(w, CB_GETCOUNT, 0, 0)); i < n; ++i) {
             if (SendMessageW(w, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == codes[next]) {
                 SendMessageW(w, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
@@ -179,7 +185,8 @@ int dateTimeMenu(HWND window, HWND tabs, bool open) {
         RECT r{};
         GetWindowRect(w, &r);
         // Posted: the menu runs its own loop in korvapp until it is closed.
-        PostMessageW(GetParent(w), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(w), MAKELPARAM(r.left, r.bottom));
+        PostMessageW(GetParent(w), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(w),
+                     MAKELPARAM(r.left, r.bottom));
         std::printf("menu opened\n");
         return 0;
     }
@@ -197,7 +204,8 @@ int pages(HWND window, const std::wstring& stage) {
     showTab(tabs, file ? 1 : 0);
     int status = stage.find(L"advanced") != std::wstring::npos ? advance(window) : 0;
     // The file page shows its offsets (File, Photo, Offset, ...).
-    if (status == 0 && file && stage.find(L"advanced") != std::wstring::npos) showInnerTab(window, 2);
+    if (status == 0 && file && stage.find(L"advanced") != std::wstring::npos)
+        showInnerTab(window, 2);
     std::printf("pages shown\n");
     return status;
 }
@@ -224,7 +232,9 @@ int showPage(HWND window, int index) {
 
 int wmain(int argc, wchar_t** argv) {
     HWND window = nullptr;
-    if (!waitFor([&] { return (window = FindWindowW(L"TMN_Form", nullptr)) && IsWindowVisible(window); }, 60))
+    if (!waitFor(
+            [&] { return (window = FindWindowW(L"TMN_Form", nullptr)) && IsWindowVisible(window); },
+            60))
         return fail("no visible main window");
     if (argc == 3 && lstrcmpW(argv[1], L"--page") == 0) return showPage(window, _wtoi(argv[2]));
     if (argc > 1) return pages(window, argv[1]);
@@ -232,19 +242,26 @@ int wmain(int argc, wchar_t** argv) {
     HWND simulate = child(window, L"Button", L"Simulation mode");
     HWND apply = child(window, L"Button", L"Apply");
     HWND log = child(window, L"RICHEDIT50W", nullptr);
-    if (!simulate || !apply || !log) return fail("main window without its simulation switch, Apply or log");
+    if (!simulate || !apply || !log)
+        return fail("main window without its simulation switch, Apply or log");
 
     // Posted, not sent: the window handles a click in its own time.
-    if (SendMessageW(simulate, BM_GETCHECK, 0, 0) != BST_CHECKED) PostMessageW(simulate, BM_CLICK, 0, 0);
-    if (!waitFor([&] { return SendMessageW(simulate, BM_GETCHECK, 0, 0) == BST_CHECKED && IsWindowEnabled(apply); }, 20))
+    if (SendMessageW(simulate, BM_GETCHECK, 0, 0) != BST_CHECKED)
+        PostMessageW(simulate, BM_CLICK, 0, 0);
+    if (!waitFor(
+            [&] {
+                return SendMessageW(simulate, BM_GETCHECK, 0, 0) == BST_CHECKED &&
+                       IsWindowEnabled(apply);
+            },
+            20))
         return fail("simulation switch not ticked");
 
     PostMessageW(apply, BM_CLICK, 0, 0);
     // The run disables the switch and fills the log; the switch is enabled
     // again when the run has ended.
     if (!waitFor([&] { return textLength(log) > 0 && IsWindowEnabled(simulate); }, 120)) {
-        std::fprintf(stderr, "korv_demo_driver: log of %d characters, switch %s\n",
-                     textLength(log), IsWindowEnabled(simulate) ? "enabled" : "disabled");
+        std::fprintf(stderr, "korv_demo_driver: log of %d characters, switch %s\n", textLength(log),
+                     IsWindowEnabled(simulate) ? "enabled" : "disabled");
         return fail("the run did not end");
     }
     std::printf("run ended\n");

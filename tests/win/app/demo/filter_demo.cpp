@@ -50,7 +50,8 @@ int wmain(int argc, wchar_t** argv) {
 
     korv::app::Korvapp app(L"korv_filter_demo.exe");
     app.CreateData();
-    korv::ui::MainFormContext context = app.MainFormContext(korv::ui::StartMode::CommandLine, argv[3]);
+    korv::ui::MainFormContext context = app.MainFormContext(korv::ui::StartMode::CommandLine,
+                                                            argv[3]);
     context.terminate = [] {};
     korv::ui::TMN_Form window(std::move(context));
     if (!window.Create()) return 1;
@@ -58,7 +59,8 @@ int wmain(int argc, wchar_t** argv) {
 
     korv::TData& data = app.data();
     data.F_Env.F_IntNTFS = true;
-    fillDemoFilter(data.F_FI.F_Filter, {L"*.tmp", L"C:\\Photos\\2015\\*.jpg", L"C:\\Users\\Public\\Documents\\*.*"});
+    fillDemoFilter(data.F_FI.F_Filter,
+                   {L"*.tmp", L"C:\\Photos\\2015\\*.jpg", L"C:\\Users\\Public\\Documents\\*.*"});
     data.F_FI.F_Filter.F_Size = true;
     data.F_FI.F_Filter.F_SizeMin = 10;
     data.F_FI.F_Filter.F_SizeMax = 500;
