@@ -54,6 +54,10 @@ const KeyedMessage kKeyedMessages[] = {
     {L"MSG_GLLogNameFOFailure", L"KV Folder Failure", &TMessages::MSG_GLLogNameFOFailure},
     {L"MSG_GLLogInfo", L"The following reports were generated:", &TMessages::MSG_GLLogInfo},
     {L"MSG_GLLogInfoDir", L"in folder", &TMessages::MSG_GLLogInfoDir},
+    {L"MSG_GLLogHeaderReason", L"Reason", &TMessages::MSG_GLLogHeaderReason},
+    {L"MSG_GLLogReplace", L"The following reports already exist and would be replaced:", &TMessages::MSG_GLLogReplace},
+    {L"MSG_GLLogReplaceAsk", L"Do you want to replace them ?", &TMessages::MSG_GLLogReplaceAsk},
+    {L"MSG_GLLogWriteFail", L"The following report could not be written:", &TMessages::MSG_GLLogWriteFail},
 };
 const size_t kKeyedMessageCount = sizeof(kKeyedMessages) / sizeof(kKeyedMessages[0]);
 

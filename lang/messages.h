@@ -63,6 +63,10 @@ struct TMessages {
     std::wstring MSG_GLLogNameFOFailure;
     std::wstring MSG_GLLogInfo;
     std::wstring MSG_GLLogInfoDir;
+    std::wstring MSG_GLLogHeaderReason;
+    std::wstring MSG_GLLogReplace;
+    std::wstring MSG_GLLogReplaceAsk;
+    std::wstring MSG_GLLogWriteFail;
 };
 
 struct KeyedMessage {
