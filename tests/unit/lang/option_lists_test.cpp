@@ -61,7 +61,8 @@ TEST(KeyedMessages, TableIsCompleteAndResolvesIntoItsOwnField) {
         EXPECT_TRUE(keys.insert(m.key).second) << "duplicate key";
         EXPECT_EQ(std::wstring(m.key).rfind(L"MSG_", 0), 0u);
     }
-    EXPECT_EQ(kKeyedMessageCount, 51u);
+    // Every field of TMessages has its key.
+    EXPECT_EQ(kKeyedMessageCount, sizeof(TMessages) / sizeof(std::wstring));
 
     // A file that gives every key its own name as text proves that each key
     // lands in its own field.
