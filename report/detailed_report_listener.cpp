@@ -1,6 +1,5 @@
 #include "report/detailed_report_listener.h"
 
-#include "core/path_parts.h"
 #include "report/report_paths.h"
 
 namespace korv {
@@ -29,15 +28,16 @@ ItemKind DetailedReportListener::KindOfLoggedItem() {
 
 void DetailedReportListener::AddRow(ItemKind kind) {
     const std::wstring& path = env_.F_LogName;
-    std::wstring name, folder, newName;
+    std::wstring_view name, folder, newName;
+    std::wstring folderName, containing, newFolderName;  // a folder's texts are built
     if (kind == ItemKind::Folder) {
-        name = LastElement(path);
-        folder = ContainingFolder(path);
+        name = folderName = LastElement(path);
+        folder = containing = ContainingFolder(path);
         // A folder logs its whole new path; "-" (no case change) stays "-".
-        newName = LastElement(env_.F_LogCase_N);
+        newName = newFolderName = LastElement(env_.F_LogCase_N);
     } else {
-        name = NamePart(path);
-        folder = WithoutTrailingDelimiter(FolderPart(path));
+        name = FileNameOf(path);
+        folder = FileFolderOf(path);
         newName = env_.F_LogCase_N;
     }
     const std::wstring_view cells[kFileColumnCount] = {

@@ -8,7 +8,20 @@ namespace korv {
 
 namespace {
 bool IsDelimiter(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+size_t NameStart(std::wstring_view path) {
+    const size_t last = path.find_last_of(L"\\/:");
+    return last == std::wstring_view::npos ? 0 : last + 1;
+}
 }  // namespace
+
+std::wstring_view FileNameOf(std::wstring_view path) { return path.substr(NameStart(path)); }
+
+std::wstring_view FileFolderOf(std::wstring_view path) {
+    size_t end = NameStart(path);
+    while (end > 0 && IsDelimiter(path[end - 1])) --end;
+    return path.substr(0, end);
+}
 
 std::wstring WithoutTrailingDelimiter(const std::wstring& path) {
     size_t end = path.size();

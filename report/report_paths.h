@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace korv {
 
@@ -14,6 +15,13 @@ std::wstring WithoutTrailingDelimiter(const std::wstring& path);
 // The last element of `path` once trailing delimiters are removed
 // ("C:\Data\Sub\" gives "Sub").
 std::wstring LastElement(const std::wstring& path);
+
+// A file's name (after the last delimiter or drive colon) and the folder
+// part before it without trailing delimiters ("C:\Data\a.txt" gives "a.txt"
+// and "C:\Data"; "C:\a.txt" gives "C:"). Views into `path`, so that a row
+// per file costs no allocation.
+std::wstring_view FileNameOf(std::wstring_view path);
+std::wstring_view FileFolderOf(std::wstring_view path);
 
 // The folder that holds `path`: `path` followed by "\.." made absolute the
 // way GetFullPathNameW does it ("." and ".." elements resolved, repeated

@@ -30,6 +30,10 @@ TEST(ReportPaths, NameAndFolderTexts) {
         EXPECT_EQ(ContainingFolder(c.path), c.containing);
         EXPECT_EQ(LastElement(c.path), c.last);
     }
+    EXPECT_EQ(FileNameOf(L"C:\\Data\\a.txt"), L"a.txt");
+    EXPECT_EQ(FileFolderOf(L"C:\\Data\\a.txt"), L"C:\\Data");
+    EXPECT_EQ(FileFolderOf(L"C:\\a.txt"), L"C:");
+    EXPECT_EQ(FileFolderOf(L"\\\\server\\share\\a.txt"), L"\\\\server\\share");
     EXPECT_EQ(WithoutTrailingDelimiter(L"C:\\"), L"C:");
     EXPECT_EQ(WithoutTrailingDelimiter(L"C:\\Data\\/"), L"C:\\Data");
 }
