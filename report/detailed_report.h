@@ -30,7 +30,7 @@ inline constexpr int kCount = 3;
 }  // namespace failcol
 
 // One page. Rows can reach the hundreds of thousands, so their cells are kept
-// back to back in one buffer rather than as a string each.
+// back to back in large buffers rather than as a string each.
 class ReportPage {
 public:
     explicit ReportPage(ItemKind kind) : kind_(kind) {}
@@ -41,7 +41,7 @@ public:
     // Success rows.
     size_t rowCount() const { return rowStarts_.size(); }
     // The text of one cell; empty outside the rows and columns. The view
-    // stays valid until the next row is added or the page is cleared.
+    // stays valid until the page is cleared.
     std::wstring_view cell(size_t row, int column) const;
     // Appends a row of columnCount() cells; missing cells are empty, extra
     // ones are dropped.
@@ -60,10 +60,20 @@ public:
     size_t memoryBytes() const;
 
 private:
+    // Where a row's first cell begins.
+    struct RowStart {
+        uint32_t chunk;
+        uint32_t offset;
+    };
+
     ItemKind kind_;
-    std::vector<wchar_t> text_;       // every cell of every row, back to back
-    std::vector<uint64_t> rowStarts_; // where each row's first cell begins in text_
-    std::vector<uint16_t> lengths_;   // columnCount() cell lengths per row
+    // Every cell of every row, back to back, in chunks of a fixed size that
+    // are never moved: growing costs no copy of what is held, and no chunk
+    // holds more than one chunk of spare room. A row never straddles two
+    // chunks; a row longer than a chunk gets one of its own size.
+    std::vector<std::vector<wchar_t>> chunks_;
+    std::vector<RowStart> rowStarts_;
+    std::vector<uint16_t> lengths_;  // columnCount() cell lengths per row
     std::vector<FailedItem> failures_;
 };
 

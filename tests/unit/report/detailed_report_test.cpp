@@ -50,14 +50,24 @@ TEST(ReportPage, CellsComeBackByRowAndColumn) {
         std::vector<std::wstring_view> cells(texts.begin(), texts.end());
         page.addRow(cells.data(), r == 499 ? 3 : cells.size());
     }
-    ASSERT_EQ(page.rowCount(), 500u);
+    const std::wstring_view early = page.cell(7, 12);
+    // A row longer than a storage chunk, its cells cut at 65,535 characters,
+    // and rows after it.
+    const std::wstring huge(70000, L'h');
+    const std::wstring_view big[] = {huge, huge};
+    page.addRow(big, 2);
+    for (int r = 0; r < 3000; ++r) page.addRow(big + 1, 0);
+    ASSERT_EQ(page.rowCount(), 3501u);
+    EXPECT_EQ(early, std::wstring(7 % 7 + 12, L'm') + L"7");  // views survive growth
+    EXPECT_EQ(page.cell(500, 1), std::wstring(65535, L'h'));
+    EXPECT_EQ(page.cell(3500, 0), L"");
     EXPECT_EQ(page.cell(0, 0), L"0");
     EXPECT_EQ(page.cell(123, 12), std::wstring(123 % 7 + 12, L'm') + L"123");
     EXPECT_EQ(page.cell(123, 4), L"");
     EXPECT_EQ(page.cell(499, 2), std::wstring(499 % 7 + 2, L'c') + L"499");
     EXPECT_EQ(page.cell(499, 3), L"");  // missing cells are empty
     // Outside the rows and columns: empty, never a read past the buffer.
-    EXPECT_EQ(page.cell(500, 0), L"");
+    EXPECT_EQ(page.cell(3501, 0), L"");
     EXPECT_EQ(page.cell(0, 13), L"");
     EXPECT_EQ(page.cell(0, -1), L"");
 
