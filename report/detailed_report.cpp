@@ -8,6 +8,10 @@
 
 namespace korv {
 
+std::wstring FailureAreaLine(const FailedItem& item) {
+    return item.reason.empty() ? item.path : item.path + L" (" + item.reason + L")";
+}
+
 namespace {
 constexpr size_t kChunkChars = size_t{1} << 16;
 }  // namespace

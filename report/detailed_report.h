@@ -21,7 +21,11 @@ struct FailedItem {
     std::wstring reason;
 };
 
-// The columns of a failure line after the two specified ones.
+// The line of a failure area: the full path, then the reason in parentheses
+// when there is one.
+std::wstring FailureAreaLine(const FailedItem& item);
+
+// The columns of a failure line in the export: name, folder, then reason.
 namespace failcol {
 inline constexpr int kName = 0;
 inline constexpr int kFolder = 1;

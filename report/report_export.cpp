@@ -79,6 +79,19 @@ std::wstring FolderLine(const TMessages& m, const ExportPlan& plan) {
 }
 }  // namespace
 
+std::vector<std::wstring> SplitLogText(const std::wstring& text) {
+    std::vector<std::wstring> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != L'\r' && text[i] != L'\n') continue;
+        lines.push_back(text.substr(start, i - start));
+        if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') ++i;
+        start = i + 1;
+    }
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
 std::vector<uint8_t> SummaryFileBytes(const std::vector<std::wstring>& lines) {
     TextFileBuilder out;
     for (const std::wstring& line : lines) {

@@ -31,6 +31,10 @@ struct ExportSources {
     std::vector<std::wstring> fileCaptions = DesignColumnCaptions(ItemKind::File);
 };
 
+// The lines of the summary log's text as its text box gives it: CR LF, CR
+// or LF end a line; a line end at the very end adds no empty line.
+std::vector<std::wstring> SplitLogText(const std::wstring& text);
+
 // The file contents.
 std::vector<uint8_t> SummaryFileBytes(const std::vector<std::wstring>& lines);
 // Header of the captions, then one line per row; TAB between fields.

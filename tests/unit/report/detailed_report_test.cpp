@@ -99,6 +99,10 @@ TEST(ReportPage, FailureCellsOfFilesNameTheHolderOfFoldersThemselves) {
         EXPECT_EQ(page.failureCell(0, failcol::kReason), L"why");
         EXPECT_EQ(page.failureCell(1, failcol::kName), L"");
     }
+    // The failure area shows the reason after the path, when there is one.
+    EXPECT_EQ(FailureAreaLine({L"C:\\a.txt", L"attributes: access denied"}),
+              L"C:\\a.txt (attributes: access denied)");
+    EXPECT_EQ(FailureAreaLine({L"C:\\a.txt", L""}), L"C:\\a.txt");
 }
 
 TEST(ReportColumns, OldValueColumnsAndFolderPage) {

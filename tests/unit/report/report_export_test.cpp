@@ -28,6 +28,11 @@ TEST(ReportFiles, Utf8WithMarkTabsAndCrLfAfterEveryLine) {
     EXPECT_EQ(Bytes(SummaryFileBytes({L"Processing started: now", L"", L"C:\\\u65e5\u672c\\\u00e9 failed"})),
               kBom + "Processing started: now\r\n\r\nC:\\\xE6\x97\xA5\xE6\x9C\xAC\\\xC3\xA9 failed\r\n");
 
+    // The summary's text box may end its lines with CR (rich edit), CR LF or LF.
+    EXPECT_EQ(SplitLogText(L"start\r\rfailed\r\nend\n"),
+              (std::vector<std::wstring>{L"start", L"", L"failed", L"end"}));
+    EXPECT_EQ(SplitLogText(L"a\r\n\r\nb"), (std::vector<std::wstring>{L"a", L"", L"b"}));
+
     DetailedReport report;
     ReportPage& folders = report.page(ItemKind::Folder);
     const std::wstring_view row[] = {L"Sub", L"C:\\D", L"-", L"------", L"-H----", L"c", L"c",
