@@ -63,6 +63,7 @@ void DetailedReportListener::Log_Messages(int P_State) {
         report_.clear();
         filesSeen_ = uint64_t{env_.F_RunFISuccess} + env_.F_RunFIFailed;
         foldersSeen_ = uint64_t{env_.F_RunFOSuccess} + env_.F_RunFOFailed;
+        if (onReset) onReset();
         return;
     }
     if (P_State != 1) return;

@@ -29,9 +29,10 @@ public:
     // line whenever it failed); anything else does nothing.
     void Log_Messages(int P_State) override;
 
-    // Called after the model changed, with the page that changed (the view
-    // updates its item count and splitter colour). Not called at run start:
-    // the view resets both pages on state 0 itself.
+    // For the view: after both pages were emptied at a run start (lists
+    // emptied, splitters back to the normal colour), and after a row or a
+    // failure line was added to a page (item count, splitter colour).
+    std::function<void()> onReset;
     std::function<void(ItemKind)> onChanged;
 
 private:

@@ -38,8 +38,15 @@ TEST_F(DetailedReportListenerTest, RowsHoldOldAndNewValuesAndFailuresTheirPath) 
     fs.failNext(Operation::SetAttributes, L"C:\\Data\\Photos\\b.txt", err::kAccessDenied);
     reason = [](const TEnv& e) { return L"attributes of " + NamePart(e.F_LogName); };
     std::vector<ItemKind> changes;
+    int resets = 0;
     listener.onChanged = [&](ItemKind kind) { changes.push_back(kind); };
+    listener.onReset = [&] {
+        EXPECT_EQ(report.page(ItemKind::File).rowCount() + report.page(ItemKind::File).failureCount(), 0u);
+        ++resets;
+    };
+    report.page(ItemKind::File).addFailure({L"C:\\from an earlier run", L""});
     ASSERT_TRUE(Run(items).ok());
+    EXPECT_EQ(resets, 1);
     ASSERT_EQ(env.F_RunFIFailed, 1u);
 
     const ReportPage& folders = report.page(ItemKind::Folder);
