@@ -79,6 +79,10 @@ const KeyedMessage kKeyedMessages[] = {
     {L"MSG_GLRunMaskStars", L"more than 30 \"*\"", &TMessages::MSG_GLRunMaskStars},
     {L"MSG_GLRunMaskSet", L"\"[\" is not closed by \"]\"", &TMessages::MSG_GLRunMaskSet},
     {L"MSG_GLRunEnded", L"The run ended early: %s", &TMessages::MSG_GLRunEnded},
+    {L"MSG_GLLogHeaderReason", L"Reason", &TMessages::MSG_GLLogHeaderReason},
+    {L"MSG_GLLogReplace", L"The following reports already exist and would be replaced:", &TMessages::MSG_GLLogReplace},
+    {L"MSG_GLLogReplaceAsk", L"Do you want to replace them ?", &TMessages::MSG_GLLogReplaceAsk},
+    {L"MSG_GLLogWriteFail", L"The following report could not be written:", &TMessages::MSG_GLLogWriteFail},
 };
 const size_t kKeyedMessageCount = sizeof(kKeyedMessages) / sizeof(kKeyedMessages[0]);
 

@@ -89,6 +89,10 @@ struct TMessages {
     std::wstring MSG_GLRunMaskStars;
     std::wstring MSG_GLRunMaskSet;
     std::wstring MSG_GLRunEnded;
+    std::wstring MSG_GLLogHeaderReason;
+    std::wstring MSG_GLLogReplace;
+    std::wstring MSG_GLLogReplaceAsk;
+    std::wstring MSG_GLLogWriteFail;
 };
 
 struct KeyedMessage {
