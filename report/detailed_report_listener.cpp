@@ -1,8 +1,15 @@
 #include "report/detailed_report_listener.h"
 
+#include "engine/failure_reason.h"
 #include "report/report_paths.h"
 
 namespace korv {
+
+DetailedReportListener::DetailedReportListener(DetailedReport& report, const TEnv& env,
+                                               const TSettings& settings, const TMessages& messages)
+    : DetailedReportListener(report, env, settings, [&messages](const TEnv& e) {
+          return FailReasonText(messages, e.F_LogReason);
+      }) {}
 
 DetailedReportListener::DetailedReportListener(DetailedReport& report, const TEnv& env,
                                                const TSettings& settings, ReasonSource reason)

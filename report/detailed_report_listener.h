@@ -11,7 +11,7 @@
 #include "core/options.h"
 #include "engine/process.h"
 #include "report/detailed_report.h"
-#include "report/failure_reason.h"
+#include "lang/messages.h"
 
 namespace korv {
 
@@ -20,9 +20,13 @@ public:
     using ReasonSource = std::function<std::wstring(const TEnv&)>;
 
     // `settings` is read at every item: the detailed-logging switch may be
-    // flipped while a run goes on.
+    // flipped while a run goes on. A failed item's reason is the engine's,
+    // in the words of `messages` (the same text the run log shows).
     DetailedReportListener(DetailedReport& report, const TEnv& env, const TSettings& settings,
-                           ReasonSource reason = ItemFailureReason);
+                           const TMessages& messages);
+    // With another source of reasons (tests).
+    DetailedReportListener(DetailedReport& report, const TEnv& env, const TSettings& settings,
+                           ReasonSource reason);
 
     // 0: a run starts (both pages emptied); 1: an item was processed (a row
     // when it succeeded and detailed logging or simulation is on; a failure

@@ -91,7 +91,8 @@ TEST(ReportOnRealFiles, ARunWithAFailureIsExportedAndAHeldReportFileStopsTheExpo
     env.F_IntItems = {data};
     TSettings settings;
     DetailedReport report;
-    DetailedReportListener listener(report, env, settings);
+    const TMessages messages = ResolveMessages(nullptr);
+    DetailedReportListener listener(report, env, settings, messages);
     Win32FileSystem fs;
     Win32TimeZone tz;
     Win32Clock clock;
@@ -111,12 +112,15 @@ TEST(ReportOnRealFiles, ARunWithAFailureIsExportedAndAHeldReportFileStopsTheExpo
     ASSERT_EQ(files.failureCount(), 1u);
     EXPECT_EQ(files.failureCell(0, failcol::kName), L"held.txt");
     EXPECT_EQ(files.failureCell(0, failcol::kFolder), data);
+    // The engine's reason: the time stamps could not be written, the file
+    // being in use (sharing violation, error 32).
+    const std::wstring reason = files.failure(0).reason;
+    EXPECT_NE(reason.find(L"32"), std::wstring::npos) << Text(EncodeUtf8(reason));
     ASSERT_EQ(report.page(ItemKind::Folder).rowCount(), 1u);  // the selected folder itself
     EXPECT_EQ(report.page(ItemKind::Folder).cell(0, col::kFolder), temp.path());
 
     // One report file exists already: it is the only one asked about.
     MakeFile(out + L"\\KV Summary - Report.txt", std::string(3000, '#'));
-    const TMessages messages = ResolveMessages(nullptr);
     const std::vector<std::wstring> summary{L"Processing started:", L"", data + L"\\held.txt failed"};
     ExportPlan plan = PlanExport(fs, messages, report, out + L"\\Report.txt");
     ASSERT_EQ(plan.files.size(), 4u);
@@ -132,7 +136,8 @@ TEST(ReportOnRealFiles, ARunWithAFailureIsExportedAndAHeldReportFileStopsTheExpo
     EXPECT_NE(success.find(Text(EncodeUtf8(unicodeName)) + "\t" + Text(EncodeUtf8(data)) + "\t-\t"),
               std::string::npos);
     EXPECT_EQ(ReadAll(out + L"\\KV File Failure - Report.txt"),
-              "\xEF\xBB\xBFName\tFolder\tReason\r\nheld.txt\t" + Text(EncodeUtf8(data)) + "\t\r\n");
+              "\xEF\xBB\xBFName\tFolder\tReason\r\nheld.txt\t" + Text(EncodeUtf8(data)) + "\t" +
+                  Text(EncodeUtf8(reason)) + "\r\n");
     EXPECT_EQ(ReadAll(out + L"\\Report.txt"), "<missing>");
 
     // A report file held open by another program: the export stops there,

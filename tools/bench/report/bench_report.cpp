@@ -131,7 +131,8 @@ int main(int argc, char** argv) {
     TEnv env;
     TSettings settings;
     DetailedReport report;
-    DetailedReportListener listener(report, env, settings);
+    const TMessages messages = ResolveMessages(nullptr);
+    DetailedReportListener listener(report, env, settings, messages);
 
     std::vector<double> on, off, insideOn, insideOff;
     size_t rows = 0, modelBytes = 0, afterOnNow = 0, peak = 0;
