@@ -5,6 +5,9 @@
 # helper (korv_demo_driver) ticks "Simulation mode" and presses Apply, so the
 # demo files stay as they are, and the window is saved with the log of that
 # run at 96 and at 144 DPI to the build folder.
+# The run is made to fail for the newer items (a time stamp moved beyond the
+# last date there is), so that the detailed report window shows rows and
+# failures; its two pages are saved too.
 # The demo has a Wine prefix of its own (wineprefix-demo), with the X11
 # driver, so that a run never disturbs the headless prefix of the tests.
 # Usage: tools/run-demo.sh <windows-build-folder>
@@ -38,6 +41,21 @@ if [ ! -f "$WINEPREFIX/.korv-ready" ]; then
   touch "$WINEPREFIX/.korv-ready"
 fi
 
+# Older items succeed, the newer ones (Report.TXT, Folder) fail: their
+# modified stamps, moved as far as the stored options below say, pass the
+# year 9999.
+touch -d '2020-01-01 12:00' "$demo/notes.txt" "$demo/photo.jpg" "$demo/Folder/inside.txt" \
+  "$demo/Folder/Sub/deep.log" "$demo/Folder/Sub"
+demo_options() {
+  years=$((9999 - $(date +%Y)))
+  for key in 'File Settings' 'Folder Settings'; do
+    for value in DateTime:1 ModifiedToggle:1 ModifiedList:15 SubDir:1 OffsetYear:$years OffsetDay:366; do
+      wine reg add "HKCU\\Software\\Korvane\\$key" /v "${value%%:*}" /t REG_DWORD /d "${value#*:}" /f \
+        </dev/null >/dev/null 2>&1
+    done
+  done
+}
+
 selection="0|$(win "$demo/notes.txt")|$(win "$demo/Report.TXT")|$(win "$demo/photo.jpg")|$(win "$demo/Folder")|"
 printf 'Selection: %s\n' "$selection"
 
@@ -69,6 +87,7 @@ shoot() {
   dpi=$1 shot=$2
   wineserver -k 2>/dev/null || true
   set_dpi "$dpi"
+  demo_options
   wine "$app" "$selection" </dev/null >/dev/null 2>&1 &
   app_pid=$!
   id=""
@@ -88,9 +107,22 @@ shoot() {
   else
     import -window root "$shot"
   fi
+  echo "Screenshot at $dpi DPI: $shot"
+  # The detailed report window, shown by the simulation: both pages.
+  for page in folders files; do
+    report_shot="$build/korvapp-report-$page-${dpi}dpi.png"
+    if wine "$driver" report $page </dev/null >/dev/null; then
+      sleep 1
+      rid=$(xwininfo -root -tree 2>/dev/null | awk '/"Detailed Reporting"/ { print $1; exit }')
+      import -window "${rid:-root}" "$report_shot"
+      echo "Screenshot at $dpi DPI: $report_shot"
+    else
+      echo "The report window did not show its $page page at $dpi DPI" >&2
+      failed=1
+    fi
+  done
   kill $app_pid 2>/dev/null || true
   wineserver -k 2>/dev/null || true
-  echo "Screenshot at $dpi DPI: $shot"
 }
 
 shoot 96 "$build/korvapp-96dpi.png"

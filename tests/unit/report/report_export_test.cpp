@@ -128,6 +128,9 @@ TEST_F(ReportExportTest, OnlyFilesWithContentArePlannedAndExistingOnesAskedAbout
     fs.addFile(L"C:\\Out\\KV Folder Success - Report.txt", "old folder report");
     fs.addFile(L"C:\\Out\\KV File Success - Report.txt", std::string(5000, '#'));
     settings.F_OtherDetail = true;
+    // The first run hid b.txt; unhidden again, the next run writes its
+    // attributes, and that write is the one that fails.
+    ASSERT_EQ(fs.setAttributes(L"C:\\Data\\Sub\\b.txt", 0x20), err::kSuccess);
     RunWithFailures();
     plan = PlanExport(fs, messages, report, chosen);
     ASSERT_EQ(plan.files.size(), 5u);

@@ -353,5 +353,63 @@ TEST_F(ReportWindowTest, AnErrorThatEndsTheRunIsLoggedBeforeTheEndLine) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), L"Procesing summary:"), lines.end());
 }
 
+// The real save dialog, answered from a timer inside its modal loop: it
+// opens on "Report" with "Text files" chosen, in the documents folder, and
+// OK gives that folder, the name and the added extension.
+struct DialogSeen {
+    std::wstring name, type;
+    bool pressed = false;
+};
+DialogSeen* seen = nullptr;
+
+void CALLBACK AnswerSaveDialog(HWND, UINT, UINT_PTR, DWORD) {
+    if (!seen || seen->pressed) return;
+    HWND box = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM param) -> BOOL {
+            wchar_t cls[64] = {};
+            GetClassNameW(w, cls, 64);
+            if (!IsWindowVisible(w) || std::wstring(cls) != L"#32770") return TRUE;
+            *reinterpret_cast<HWND*>(param) = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&box));
+    if (!box) return;
+    wchar_t text[MAX_PATH] = {};
+    // The name box is an edit (edt1) or the edit of a combo box (cmb13).
+    HWND name = GetDlgItem(box, 0x480);
+    if (!name) name = GetDlgItem(box, 0x47c);
+    if (name) GetWindowTextW(name, text, MAX_PATH);
+    seen->name = text;
+    HWND types = GetDlgItem(box, 0x470);  // cmb1
+    const LRESULT chosen = types ? SendMessageW(types, CB_GETCURSEL, 0, 0) : -1;
+    if (chosen >= 0) {
+        text[0] = L'\0';
+        SendMessageW(types, CB_GETLBTEXT, static_cast<WPARAM>(chosen), reinterpret_cast<LPARAM>(text));
+        seen->type = text;
+    }
+    seen->pressed = true;
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
+TEST(ReportSaveDialog, OpensOnReportAsATextFileInTheDocumentsFolder) {
+    const std::wstring documents = DocumentsFolder();
+    if (documents.empty() || !fs::is_directory(documents))
+        GTEST_SKIP() << "this prefix has no documents folder to start in";
+    const TMessages messages = ResolveMessages(nullptr);
+    DialogSeen dialog;
+    seen = &dialog;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, AnswerSaveDialog);
+    const std::optional<std::wstring> chosen = AskReportPath(nullptr, messages);
+    KillTimer(nullptr, timer);
+    seen = nullptr;
+    ASSERT_TRUE(dialog.pressed);
+    EXPECT_EQ(dialog.name.rfind(L"Report", 0), 0u) << Utf8(dialog.name);
+    EXPECT_EQ(dialog.type.rfind(L"Text files", 0), 0u) << Utf8(dialog.type);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(fs::path(*chosen), fs::path(documents) / L"Report.txt");
+}
+
 }  // namespace
 }  // namespace korv::ui

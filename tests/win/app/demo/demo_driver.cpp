@@ -3,7 +3,13 @@
 // stay as they are, presses Apply and returns once the run has ended, so the
 // window can be photographed with its log. Exit code 0 on success; 1 with a
 // line on stderr when a step did not happen in time.
+//
+// "korv_demo_driver report folders|files" instead brings the detailed report
+// window's page to the front and drags its splitter up, so that the failure
+// area shows below the list.
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <cstdio>
 #include <functional>
@@ -52,6 +58,28 @@ int textLength(HWND control) {
     return static_cast<int>(length);
 }
 
+// The first visible child of that class.
+HWND visibleChild(HWND window, const wchar_t* className) {
+    struct VisibleSearch {
+        const wchar_t* className;
+        HWND found = nullptr;
+    } s{className};
+    EnumChildWindows(
+        window,
+        [](HWND c, LPARAM param) -> BOOL {
+            auto* v = reinterpret_cast<VisibleSearch*>(param);
+            wchar_t cls[64] = {};
+            GetClassNameW(c, cls, 64);
+            if (lstrcmpiW(cls, v->className) == 0 && IsWindowVisible(c)) {
+                v->found = c;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
 int fail(const char* what) {
     std::fprintf(stderr, "korv_demo_driver: %s\n", what);
     return 1;
@@ -59,7 +87,38 @@ int fail(const char* what) {
 
 }  // namespace
 
-int wmain() {
+int showReportPage(bool files) {
+    HWND report = nullptr;
+    if (!waitFor([&] { return (report = FindWindowW(L"TREP_Form", nullptr)) && IsWindowVisible(report); }, 20))
+        return fail("no visible report window");
+    HWND tabs = child(report, L"SysTabControl32", nullptr);
+    if (!tabs) return fail("report window without its pages");
+    // The folder page comes first when it exists; the arrow keys move
+    // between the tabs as a user's would.
+    const bool twoPages = SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0) > 1;
+    const int wanted = files && twoPages ? 1 : 0;
+    if (SendMessageW(tabs, TCM_GETCURSEL, 0, 0) != wanted) {
+        SendMessageW(tabs, WM_KEYDOWN, wanted ? VK_RIGHT : VK_LEFT, 0);
+        SendMessageW(tabs, WM_KEYUP, wanted ? VK_RIGHT : VK_LEFT, 0);
+    }
+    Sleep(300);
+    HWND splitter = visibleChild(report, L"KorvSplitter");
+    if (!splitter) return fail("no visible splitter");
+    RECT r{};
+    GetWindowRect(splitter, &r);
+    POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    const int rise = MulDiv(110, GetDeviceCaps(GetDC(nullptr), LOGPIXELSY), 96);
+    SetCursorPos(at.x, at.y);
+    SendMessageW(splitter, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    SetCursorPos(at.x, at.y - rise);
+    SendMessageW(splitter, WM_MOUSEMOVE, MK_LBUTTON, 0);
+    SendMessageW(splitter, WM_LBUTTONUP, 0, 0);
+    std::printf("report page shown\n");
+    return 0;
+}
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc == 3 && lstrcmpW(argv[1], L"report") == 0) return showReportPage(lstrcmpW(argv[2], L"files") == 0);
     HWND window = nullptr;
     if (!waitFor([&] { return (window = FindWindowW(L"TMN_Form", nullptr)) && IsWindowVisible(window); }, 60))
         return fail("no visible main window");
