@@ -102,12 +102,6 @@ shoot() {
     failed=1
   fi
   sleep "${KORV_SHOT_DELAY:-2}"  # let the window finish painting
-  if [ -n "$id" ]; then
-    import -window "$id" "$shot"
-  else
-    import -window root "$shot"
-  fi
-  echo "Screenshot at $dpi DPI: $shot"
   # The detailed report window, shown by the simulation: both pages.
   for page in folders files; do
     report_shot="$build/korvapp-report-$page-${dpi}dpi.png"
@@ -121,6 +115,16 @@ shoot() {
       failed=1
     fi
   done
+  # The report window covers part of the main window: closed, then the main
+  # window alone.
+  wine "$driver" report hide </dev/null >/dev/null || failed=1
+  sleep 1
+  if [ -n "$id" ]; then
+    import -window "$id" "$shot"
+  else
+    import -window root "$shot"
+  fi
+  echo "Screenshot at $dpi DPI: $shot"
   kill $app_pid 2>/dev/null || true
   wineserver -k 2>/dev/null || true
 }

@@ -23,8 +23,11 @@ constexpr int kMinListHeight = 40;
 constexpr int kMinFailureHeight = 1;
 constexpr COLORREF kFailureRed = RGB(255, 0, 0);
 // While the window is visible during a run, the lists' row counts follow
-// the model at most this often; every failure shows at once.
-constexpr ULONGLONG kRowRefreshMs = 100;
+// the model at most this often, and never more often than keeps their
+// refresh (which grows with the rows a list holds) within a twentieth of
+// the run; every failure shows at once.
+constexpr ULONGLONG kRowRefreshMs = 250;
+constexpr ULONGLONG kRefreshShare = 20;
 
 int ToDesign(int devicePixels, int dpi) { return MulDiv(devicePixels, 96, dpi); }
 }  // namespace
@@ -83,6 +86,10 @@ public:
     Button* butClose_ = nullptr;
     PageView folders_{ItemKind::Folder}, files_{ItemKind::File};
     ULONGLONG lastRowRefresh_ = 0;
+    ULONGLONG refreshCostMs_ = 0;  // what the last refresh of a list took
+    // Kept here: asking the system whether the window is visible costs a
+    // round trip to the Wine server, too much for every row.
+    bool shown_ = false;
 };
 
 bool TREP_Form::Impl::Create() {
@@ -180,6 +187,8 @@ void TREP_Form::Impl::LayoutPage(PageView& v, bool keepList) {
     v.list->setBounds({0, 0, width, listHeight});
     v.split->setBounds({0, listHeight, width, kSplitterHeight});
     v.failures->setBounds({0, listHeight + kSplitterHeight, width, v.failureHeight});
+    // A moved splitter may bring along old pixels instead of its colour.
+    InvalidateRect(v.split->hwnd(), nullptr, TRUE);
 }
 
 void TREP_Form::Impl::UI_Update() {
@@ -208,15 +217,17 @@ void TREP_Form::Impl::FormShow() {
     Sync(folders_, true);
     Sync(files_, true);
     form_.show();
+    shown_ = true;
 }
 
 void TREP_Form::Impl::FormHide() {
     if (!form_.hwnd()) return;
-    if (IsWindowVisible(form_.hwnd())) {
+    if (shown_) {
         RECT r = form_.windowRect();
         settings_.F_PosREP = PosToString(r.top, r.left, r.right - r.left, r.bottom - r.top);
     }
     form_.hide();
+    shown_ = false;
 }
 
 void TREP_Form::Impl::ResetViews() {
@@ -226,16 +237,16 @@ void TREP_Form::Impl::ResetViews() {
         v->rowsShown = v->failuresShown = 0;
         v->split->setColor(CLR_DEFAULT);
     }
-    lastRowRefresh_ = 0;
+    lastRowRefresh_ = refreshCostMs_ = 0;
 }
 
 // Rows are counted into a list only while someone can see it (and then at
 // most every kRowRefreshMs): telling a list of every one of 100,000 rows
 // would cost more than the run. Failure lines go in at once.
 bool TREP_Form::Impl::RowsDue() {
-    if (!IsWindowVisible(form_.hwnd())) return false;
+    if (!shown_) return false;
     const ULONGLONG now = GetTickCount64();
-    if (now - lastRowRefresh_ < kRowRefreshMs) return false;
+    if (now - lastRowRefresh_ < std::max(kRowRefreshMs, kRefreshShare * refreshCostMs_)) return false;
     lastRowRefresh_ = now;
     return true;
 }
@@ -243,8 +254,14 @@ bool TREP_Form::Impl::RowsDue() {
 void TREP_Form::Impl::Sync(PageView& v, bool rows) {
     const ReportPage& page = report_.page(v.kind);
     if (rows && v.rowsShown != page.rowCount()) {
+        const ULONGLONG start = GetTickCount64();
         v.rowsShown = page.rowCount();
-        v.list->setVirtualRows(v.rowsShown, v.cells);
+        // Rows are only ever added at the end: the list need not repaint
+        // the rows it shows, only its scroll bar (setVirtualRows would
+        // repaint everything, a cost per refresh that grows with the run).
+        SendMessageW(v.list->hwnd(), LVM_SETITEMCOUNT, static_cast<WPARAM>(std::min<size_t>(v.rowsShown, INT_MAX)),
+                     LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
+        refreshCostMs_ = GetTickCount64() - start;
     }
     while (v.failuresShown < page.failureCount())
         v.failures->appendLine(FailureAreaLine(page.failure(v.failuresShown++)));
@@ -262,7 +279,7 @@ TREP_Form::~TREP_Form() {
 bool TREP_Form::Create() { return impl_->Create(); }
 void TREP_Form::Show() { impl_->FormShow(); }
 void TREP_Form::Hide() { impl_->FormHide(); }
-bool TREP_Form::Visible() const { return impl_->form_.hwnd() && IsWindowVisible(impl_->form_.hwnd()); }
+bool TREP_Form::Visible() const { return impl_->shown_; }
 
 void TREP_Form::Log_Messages(int P_State) {
     impl_->listener_.Log_Messages(P_State);

@@ -94,7 +94,12 @@ void ReportingPage::setProgress(const std::wstring& progress, const std::wstring
     current_->setCaption(fitToLabel(*current_, current));
 }
 
-void ReportingPage::scrollToEnd() { log_->scrollToEnd(); }
+void ReportingPage::scrollToEnd() {
+    log_->scrollToEnd();
+    // Long failure lines scrolled the log sideways while they were added;
+    // the end shows from the lines' beginnings.
+    SendMessageW(log_->hwnd(), WM_HSCROLL, SB_LEFT, 0);
+}
 
 void ReportingPage::pump() { ProcessMessages(); }
 

@@ -3,10 +3,17 @@
 // detailed logging on (a row per file) and once off (no rows), in the same
 // process, alternating, so both see the same volume and the same machine
 // state. Prints the ratio of their times and the memory of the report that
-// holds every row.
+// holds every row. In the Windows build the listener is the detailed report
+// window itself, shown, with its virtual lists over the rows, and the run
+// lets window messages through between items as korvapp's runs do.
 #if defined(_WIN32)
 #include <windows.h>
 #include <psapi.h>
+
+#include "core/data.h"
+#include "tests/support/memory_registry.h"
+#include "ui/message_pump.h"
+#include "ui/report_form.h"
 #else
 #include <sys/resource.h>
 #endif
@@ -15,6 +22,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -92,7 +100,9 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3) {
+    // "hidden" as a third argument: the window holds the rows unseen.
+    const bool shown = !(argc == 4 && std::string(argv[3]) == "hidden");
+    if (argc >= 3) {
         kFolders = std::atoi(argv[1]);
         kFilesPerFolder = std::atoi(argv[2]);
     }
@@ -128,13 +138,36 @@ int main(int argc, char** argv) {
     fi.F_ModifiedList = fi.F_AccessedList = date_source::Offset;
     fi.F_OffsetHour = 1;
 
+    const TMessages messages = ResolveMessages(nullptr);
+#if defined(_WIN32)
+    test::MemoryRegistry registry;
+    TData data(registry);
+    ui::TREP_Form window({data, nullptr, messages});
+    if (!window.Create()) return 2;
+    if (shown) window.Show();
+    TEnv& env = data.F_Env;
+    TSettings& settings = data.F_Settings;
+    const DetailedReport& report = window.Report();
+    RunListener& listener = window;
+    double pumpSeconds = 0;
+    const std::function<void()> pump = [&pumpSeconds] {
+        const auto start = std::chrono::steady_clock::now();
+        ui::ProcessMessages();
+        pumpSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const char* holder = shown ? "the shown report window" : "the hidden report window";
+#else
+    (void)shown;
     TEnv env;
     TSettings settings;
     DetailedReport report;
-    const TMessages messages = ResolveMessages(nullptr);
     DetailedReportListener listener(report, env, settings, messages);
+    double pumpSeconds = 0;
+    const std::function<void()> pump;
+    const char* holder = "the report model";
+#endif
 
-    std::vector<double> on, off, insideOn, insideOff;
+    std::vector<double> on, off, insideOn, insideOff, pumpOn, pumpOff;
     size_t rows = 0, modelBytes = 0, afterOnNow = 0, peak = 0;
     uint32_t failed = 0;
     for (int run = 0; run < 2 * kRoundsPerMode; ++run) {
@@ -143,13 +176,15 @@ int main(int argc, char** argv) {
         fi.F_Hidden = (run / 2) % 2 == 0 ? cbChecked : cbUnchecked;
         env.F_IntItems = {L"C:\\Bench"};
         TimedListener timed(listener);
-        TProcess process(fi, fo, env, services, {&timed});
+        TProcess process(fi, fo, env, services, {&timed}, pump);
+        pumpSeconds = 0;
         const auto start = std::chrono::steady_clock::now();
         process.Execute();
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         (detail ? on : off).push_back(seconds);
         (detail ? insideOn : insideOff).push_back(timed.seconds);
+        (detail ? pumpOn : pumpOff).push_back(pumpSeconds);
         failed += env.F_RunFIFailed;
         if (detail) {
             rows = report.page(ItemKind::File).rowCount();
@@ -162,12 +197,24 @@ int main(int argc, char** argv) {
     const double tOn = Median(on), tOff = Median(off);
     std::printf("files per run              %.0f (%d runs per mode, alternating; medians)\n", files,
                 kRoundsPerMode);
+    std::printf("rows held by               %s\n", holder);
     std::printf("detailed logging off       %.3f s  %.2f us/file\n", tOff, tOff / files * 1e6);
     std::printf("detailed logging on        %.3f s  %.2f us/file\n", tOn, tOn / files * 1e6);
     std::printf("ratio on/off               %.3f  (goal < 1.10)\n", tOn / tOff);
     std::printf("inside the report listener on %.3f s  %.2f us/file, off %.3f s  %.2f us/file\n",
                 Median(insideOn), Median(insideOn) / files * 1e6, Median(insideOff),
                 Median(insideOff) / files * 1e6);
+#if defined(_WIN32)
+    // The message pump is the same in both modes, but each look into the
+    // message queue is a round trip to the Wine server, whose speed follows
+    // the machine's load; the run without it shows the report's own cost.
+    std::vector<double> onWithout, offWithout;
+    for (size_t i = 0; i < on.size(); ++i) onWithout.push_back(on[i] - pumpOn[i]);
+    for (size_t i = 0; i < off.size(); ++i) offWithout.push_back(off[i] - pumpOff[i]);
+    std::printf("window messages between items on %.3f s, off %.3f s\n", Median(pumpOn), Median(pumpOff));
+    std::printf("without the messages       on %.3f s, off %.3f s, ratio %.3f\n", Median(onWithout),
+                Median(offWithout), Median(onWithout) / Median(offWithout));
+#endif
     std::printf("report rows held           %zu\n", rows);
     std::printf("report model memory        %.1f MB  (%.0f bytes/row)\n", MegaBytes(modelBytes),
                 rows ? static_cast<double>(modelBytes) / static_cast<double>(rows) : 0.0);

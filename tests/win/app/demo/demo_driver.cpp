@@ -6,7 +6,7 @@
 //
 // "korv_demo_driver report folders|files" instead brings the detailed report
 // window's page to the front and drags its splitter up, so that the failure
-// area shows below the list.
+// area shows below the list; "report hide" closes that window again.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -108,17 +108,33 @@ int showReportPage(bool files) {
     GetWindowRect(splitter, &r);
     POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     const int rise = MulDiv(110, GetDeviceCaps(GetDC(nullptr), LOGPIXELSY), 96);
+    // The splitter reads the cursor itself; the pointer moves in its own time.
     SetCursorPos(at.x, at.y);
+    Sleep(200);
     SendMessageW(splitter, WM_LBUTTONDOWN, MK_LBUTTON, 0);
     SetCursorPos(at.x, at.y - rise);
+    Sleep(200);
     SendMessageW(splitter, WM_MOUSEMOVE, MK_LBUTTON, 0);
     SendMessageW(splitter, WM_LBUTTONUP, 0, 0);
     std::printf("report page shown\n");
     return 0;
 }
 
+// Closes the report window as its close box does (it is only hidden), so
+// that the main window can be photographed alone.
+int hideReport() {
+    HWND report = FindWindowW(L"TREP_Form", nullptr);
+    if (!report) return fail("no report window");
+    PostMessageW(report, WM_CLOSE, 0, 0);
+    if (!waitFor([&] { return !IsWindowVisible(report); }, 10)) return fail("report window still shown");
+    return 0;
+}
+
 int wmain(int argc, wchar_t** argv) {
-    if (argc == 3 && lstrcmpW(argv[1], L"report") == 0) return showReportPage(lstrcmpW(argv[2], L"files") == 0);
+    if (argc == 3 && lstrcmpW(argv[1], L"report") == 0) {
+        if (lstrcmpW(argv[2], L"hide") == 0) return hideReport();
+        return showReportPage(lstrcmpW(argv[2], L"files") == 0);
+    }
     HWND window = nullptr;
     if (!waitFor([&] { return (window = FindWindowW(L"TMN_Form", nullptr)) && IsWindowVisible(window); }, 60))
         return fail("no visible main window");
