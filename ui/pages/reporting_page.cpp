@@ -1,5 +1,6 @@
 #include "ui/pages/reporting_page.h"
 
+#include <richedit.h>
 #include <shlwapi.h>
 
 #include <algorithm>
@@ -98,7 +99,10 @@ void ReportingPage::scrollToEnd() {
     log_->scrollToEnd();
     // Long failure lines scrolled the log sideways while they were added;
     // the end shows from the lines' beginnings.
-    SendMessageW(log_->hwnd(), WM_HSCROLL, SB_LEFT, 0);
+    POINT at{};
+    SendMessageW(log_->hwnd(), EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&at));
+    at.x = 0;
+    SendMessageW(log_->hwnd(), EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&at));
 }
 
 void ReportingPage::pump() { ProcessMessages(); }
