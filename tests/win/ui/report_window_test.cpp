@@ -12,6 +12,7 @@
 #include "core/data.h"
 #include "core/window_position.h"
 #include "engine/process.h"
+#include "lang/catalogue.h"
 #include "lang/messages.h"
 #include "sys/text_codec.h"
 #include "sys/win32/date_format_win32.h"
@@ -93,7 +94,7 @@ protected:
         context.terminate = [] {};
         window = std::make_unique<TMN_Form>(std::move(context));
         ASSERT_TRUE(window->Create());
-        report = std::make_unique<TREP_Form>(ReportFormContext{*data, nullptr, messages});
+        report = std::make_unique<TREP_Form>(ReportFormContext{*data, catalogue.get(), messages});
         ASSERT_TRUE(report->Create());
         window->Show();
     }
@@ -139,6 +140,7 @@ protected:
     Win32DateFormat dateFormat;
     NoPhotos photos;
     TMessages messages = ResolveMessages(nullptr);
+    std::unique_ptr<Catalogue> catalogue;
     std::unique_ptr<TData> data;
     std::unique_ptr<TMN_Form> window;
     std::unique_ptr<TREP_Form> report;
@@ -338,6 +340,33 @@ TEST_F(ReportWindowTest, ExportWritesTheFilesAsShownAndAsksOnceBeforeReplacing) 
         EXPECT_EQ(answer->answered(), 1);
     }
     EXPECT_EQ(ReadAll(folder / L"out" / L"KV File Success - Report.txt"), fileSuccess);
+}
+
+TEST_F(ReportWindowTest, TranslatedCaptionsOfTheVirtualListsAreShownAndExported) {
+    catalogue = std::make_unique<Catalogue>(Catalogue::parse(
+        L"[REP_Form]\n"
+        L"REP_Form.Caption=Detaillierter Bericht\n"
+        L"REP_Form.REP_LogFISuccess.Column[0].Caption=Name - A\n"
+        L"REP_Form.REP_LogFISuccess.Column[3].Caption=Attribute - A\n"
+        L"REP_Form.REP_OldValues.Caption=Alte Werte zeigen\n"));
+    open(L"0|" + path(L"a.txt") + L"|");
+    get<CheckBox>(L"MN_Simulate").click();
+    get<Button>(L"MN_ButApply").click();  // a simulation: the window is shown
+    ASSERT_TRUE(report->Visible());
+    EXPECT_EQ(report->form().caption(), L"Detaillierter Bericht");
+    EXPECT_EQ(rep<CheckBox>(L"REP_OldValues").caption(), L"Alte Werte zeigen");
+    ListView& files = rep<ListView>(L"REP_LogFISuccess");
+    EXPECT_EQ(files.columnCaption(3), L"Attribute - A");
+    EXPECT_EQ(files.cell(0, 0), L"a.txt") << "rows come from the model whatever the captions";
+
+    chosen = (folder / L"out" / L"Bericht.txt").wstring();
+    {
+        test::BoxAnswerer ok(IDOK);
+        get<Button>(L"RS_ButExport").click();
+    }
+    const std::string success = ReadAll(folder / L"out" / L"KV File Success - Bericht.txt");
+    EXPECT_EQ(success.rfind("\xEF\xBB\xBFName - A\tFolder\tName - N\tAttribute - A\tAttributes - N\t", 0), 0u)
+        << success.substr(0, 80);
 }
 
 TEST_F(ReportWindowTest, AnErrorThatEndsTheRunIsLoggedBeforeTheEndLine) {
