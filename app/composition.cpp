@@ -25,12 +25,12 @@ void Korvapp::CreateData() {
 
 ui::MainFormContext Korvapp::MainFormContext(ui::StartMode mode, const std::wstring& commandLine) {
     auto runProcess = [this](TData& data, RunListener& window) {
-        ProcessServices services{platform_.fs,    platform_.tz, platform_.clock,
-                                 platform_.random, dateFormat_,  *photoSource_,
-                                 photos_.get(),    &messages()};
+        ProcessServices services{platform_.fs, platform_.tz,  platform_.clock, platform_.random,
+                                 dateFormat_,  *photoSource_, photos_.get(),   &messages()};
         std::vector<RunListener*> listeners{&window};
         if (report_) listeners.push_back(report_.get());  // after the main window
-        TProcess process(data.F_FI, data.F_FO, data.F_Env, services, listeners, ui::ProcessMessages);
+        TProcess process(data.F_FI, data.F_FO, data.F_Env, services, listeners,
+                         ui::ProcessMessages);
         return process.Execute();
     };
     // The report window is made after the main window: these look it up
@@ -43,14 +43,21 @@ ui::MainFormContext Korvapp::MainFormContext(ui::StartMode mode, const std::wstr
                                .mode = mode,
                                .commandLine = commandLine,
                                .runProcess = runProcess,
-                               .showReport = [this] { if (report_) report_->Show(); },
-                               .hideReport = [this] { if (report_) report_->Hide(); },
+                               .showReport =
+                                   [this] {
+                                       if (report_) report_->Show();
+                                   },
+                               .hideReport =
+                                   [this] {
+                                       if (report_) report_->Hide();
+                                   },
                                .exportReport =
                                    [this] {
                                        if (!report_ || !mainWindow_) return;
-                                       ui::ExportReports(mainWindow_->Handle(), platform_.fs, messages(),
-                                                         mainWindow_->form().get<ui::RichEdit>(L"RS_Log").lines(),
-                                                         *report_);
+                                       ui::ExportReports(
+                                           mainWindow_->Handle(), platform_.fs, messages(),
+                                           mainWindow_->form().get<ui::RichEdit>(L"RS_Log").lines(),
+                                           *report_);
                                    },
                                .terminate = {}};
 }

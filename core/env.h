@@ -81,7 +81,7 @@ struct TFailReason {
     // The photo store's PhotoFailure (engine/photo_date_writer.h) for the
     // photo step; 0 is PhotoFailure::None.
     uint8_t photoKind = 0;
-    bool stampOutOfRange = false;    // a new time stamp could not be built
+    bool stampOutOfRange = false;  // a new time stamp could not be built
     bool failed() const { return step != FailStep::None; }
     bool operator==(const TFailReason&) const = default;
 };

@@ -39,7 +39,8 @@ void ReportPage::addRow(const std::wstring_view* cells, size_t count) {
         chunks_.back().reserve(std::max(kChunkChars, total));
     }
     std::vector<wchar_t>& chunk = chunks_.back();
-    rowStarts_.push_back({static_cast<uint32_t>(chunks_.size() - 1), static_cast<uint32_t>(chunk.size())});
+    rowStarts_.push_back(
+        {static_cast<uint32_t>(chunks_.size() - 1), static_cast<uint32_t>(chunk.size())});
     for (int c = 0; c < columnCount(); ++c) {
         chunk.insert(chunk.end(), texts[c].begin(), texts[c].end());
         lengths_.push_back(static_cast<uint16_t>(texts[c].size()));
@@ -57,10 +58,8 @@ std::wstring ReportPage::failureCell(size_t index, int column) const {
         case failcol::kFolder:
             return kind_ == ItemKind::File ? ContainingFolder(item.path)
                                            : WithoutTrailingDelimiter(item.path);
-        case failcol::kReason:
-            return item.reason;
-        default:
-            return {};
+        case failcol::kReason: return item.reason;
+        default: return {};
     }
 }
 
@@ -74,7 +73,8 @@ void ReportPage::clear() {
 
 size_t ReportPage::memoryBytes() const {
     size_t bytes = chunks_.capacity() * sizeof(std::vector<wchar_t>) +
-                   rowStarts_.capacity() * sizeof(RowStart) + lengths_.capacity() * sizeof(uint16_t) +
+                   rowStarts_.capacity() * sizeof(RowStart) +
+                   lengths_.capacity() * sizeof(uint16_t) +
                    failures_.capacity() * sizeof(FailedItem);
     for (const std::vector<wchar_t>& chunk : chunks_) bytes += chunk.capacity() * sizeof(wchar_t);
     for (const FailedItem& f : failures_)

@@ -8,9 +8,9 @@ int ColumnCount(ItemKind kind) {
 
 std::vector<std::wstring> DesignColumnCaptions(ItemKind kind) {
     static const wchar_t* const kCaptions[kFileColumnCount] = {
-        L"Name - O",     L"Folder",       L"Name - N",     L"Attributes - O", L"Attributes - N",
-        L"Created - O",  L"Created - N",  L"Modified - O", L"Modified - N",   L"Accessed - O",
-        L"Accessed - N", L"Photo - O",    L"Photo - N",
+        L"Name - O",     L"Folder",      L"Name - N",     L"Attributes - O", L"Attributes - N",
+        L"Created - O",  L"Created - N", L"Modified - O", L"Modified - N",   L"Accessed - O",
+        L"Accessed - N", L"Photo - O",   L"Photo - N",
     };
     return std::vector<std::wstring>(kCaptions, kCaptions + ColumnCount(kind));
 }

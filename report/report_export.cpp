@@ -62,10 +62,11 @@ std::vector<uint8_t> FileBytes(ReportFile which, const ExportSources& sources,
     return {};
 }
 
-ErrorCode WriteFileBytes(FileSystem& fs, const std::wstring& path, const std::vector<uint8_t>& bytes) {
+ErrorCode WriteFileBytes(FileSystem& fs, const std::wstring& path,
+                         const std::vector<uint8_t>& bytes) {
     ErrorCode error = err::kSuccess;
-    std::unique_ptr<File> file =
-        fs.openFile(path, FileAccess::ReadWrite, share::kRead, Disposition::CreateAlways, error);
+    std::unique_ptr<File> file = fs.openFile(path, FileAccess::ReadWrite, share::kRead,
+                                             Disposition::CreateAlways, error);
     if (!file) return error != err::kSuccess ? error : err::kInvalidHandle;
     error = file->write(bytes.data(), bytes.size());
     if (error == err::kSuccess) error = file->flush();
@@ -107,7 +108,8 @@ std::vector<uint8_t> SuccessFileBytes(const std::vector<std::wstring>& captions,
     for (const std::wstring& caption : captions) out.field(caption);
     out.endLine();
     for (size_t row = 0; row < page.rowCount(); ++row) {
-        for (int column = 0; column < page.columnCount(); ++column) out.field(page.cell(row, column));
+        for (int column = 0; column < page.columnCount(); ++column)
+            out.field(page.cell(row, column));
         out.endLine();
     }
     return out.take();
@@ -120,7 +122,8 @@ std::vector<uint8_t> FailureFileBytes(const TMessages& messages, const ReportPag
     out.field(messages.MSG_GLLogHeaderReason);
     out.endLine();
     for (size_t i = 0; i < page.failureCount(); ++i) {
-        for (int column = 0; column < failcol::kCount; ++column) out.field(page.failureCell(i, column));
+        for (int column = 0; column < failcol::kCount; ++column)
+            out.field(page.failureCell(i, column));
         out.endLine();
     }
     return out.take();
@@ -168,7 +171,8 @@ ExportResult WriteExport(FileSystem& fs, const ExportPlan& plan, const ExportSou
                          const TMessages& messages) {
     ExportResult result;
     for (const PlannedFile& file : plan.files) {
-        const ErrorCode error = WriteFileBytes(fs, file.path, FileBytes(file.which, sources, messages));
+        const ErrorCode error = WriteFileBytes(fs, file.path,
+                                               FileBytes(file.which, sources, messages));
         if (error != err::kSuccess) {
             result.failure = ExportFailure{file.name, error};
             break;

@@ -51,8 +51,8 @@ struct PlannedFile {
 };
 
 struct ExportPlan {
-    std::wstring folder;      // the chosen folder, with its trailing delimiter
-    std::wstring chosenName;  // the chosen file's name; that file is never written
+    std::wstring folder;             // the chosen folder, with its trailing delimiter
+    std::wstring chosenName;         // the chosen file's name; that file is never written
     std::vector<PlannedFile> files;  // in writing order: summary, file success,
                                      // file failure, folder success, folder failure
     // The names of the planned files that exist already, in writing order.

@@ -18,7 +18,8 @@ constexpr DWORD kTextFilesEntry = 2;  // 1-based, as the dialog counts
 
 std::wstring DocumentsFolder() {
     wchar_t path[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path)))
+        return {};
     return path;
 }
 
@@ -42,7 +43,8 @@ std::optional<std::wstring> AskReportPath(HWND owner, const TMessages& messages)
     ofn.nMaxFile = static_cast<DWORD>(file.size());
     ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
     ofn.lpstrDefExt = L"txt";
-    ofn.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
+    ofn.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR |
+                OFN_HIDEREADONLY;
     if (!GetSaveFileNameW(&ofn)) return std::nullopt;
     file.resize(wcslen(file.c_str()));
     return file;
@@ -63,7 +65,8 @@ void ExportReports(HWND owner, FileSystem& fs, const TMessages& messages,
     if (result.ok())
         ShowInformation(owner, ConfirmationText(messages, plan, result.written));
     else
-        ShowInformation(owner, ExportFailureText(messages, plan, result, fs.errorText(result.failure->error)));
+        ShowInformation(
+            owner, ExportFailureText(messages, plan, result, fs.errorText(result.failure->error)));
 }
 
 }  // namespace korv::ui

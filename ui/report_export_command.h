@@ -28,7 +28,8 @@ std::optional<std::wstring> AskReportPath(HWND owner, const TMessages& messages)
 // The user's documents folder; empty when the shell reports none.
 std::wstring DocumentsFolder();
 
-using ReportPathChooser = std::function<std::optional<std::wstring>(HWND owner, const TMessages& messages)>;
+using ReportPathChooser =
+    std::function<std::optional<std::wstring>(HWND owner, const TMessages& messages)>;
 
 // The whole command: `summaryLines` are the run log's lines, `report` the
 // detailed report window whose model and column captions are written.

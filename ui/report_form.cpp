@@ -52,8 +52,10 @@ public:
           env_(ctx_.data.F_Env),
           settings_(ctx_.data.F_Settings),
           listener_(report_, env_, settings_, ctx_.messages),
-          form_(L"REP_Form", Form::Params{.className = kClassName, .caption = L"Detailed Reporting",
-                                          .clientWidth = kClientWidth, .clientHeight = kClientHeight,
+          form_(L"REP_Form", Form::Params{.className = kClassName,
+                                          .caption = L"Detailed Reporting",
+                                          .clientWidth = kClientWidth,
+                                          .clientHeight = kClientHeight,
                                           .resizable = true}) {
         listener_.onReset = [this] { ResetViews(); };
         listener_.onChanged = [this](ItemKind kind) { Sync(view(kind), RowsDue()); };
@@ -73,7 +75,9 @@ public:
     bool RowsDue();
 
     PageView& view(ItemKind kind) { return kind == ItemKind::Folder ? folders_ : files_; }
-    const PageView& view(ItemKind kind) const { return kind == ItemKind::Folder ? folders_ : files_; }
+    const PageView& view(ItemKind kind) const {
+        return kind == ItemKind::Folder ? folders_ : files_;
+    }
 
     ReportFormContext ctx_;
     TEnv& env_;
@@ -95,19 +99,22 @@ public:
 bool TREP_Form::Impl::Create() {
     if (!form_.create()) return false;
     Form& f = form_;
-    selector_ = &f.add<TabControl>(L"REP_Selector", f,
-                                   TabControl::Params{.bounds = {kMargin, kMargin, kClientWidth - 2 * kMargin,
-                                                                 kClientHeight - kMargin - kBottomRow}});
+    selector_ = &f.add<TabControl>(
+        L"REP_Selector", f,
+        TabControl::Params{.bounds = {kMargin, kMargin, kClientWidth - 2 * kMargin,
+                                      kClientHeight - kMargin - kBottomRow}});
     buildPage(folders_, L"REP_TSFOLog", L"Folder Reporting", L"REP_LogFOSuccess", L"REP_LogFOSplit",
               L"REP_LogFOFailure");
     buildPage(files_, L"REP_TSFILog", L"File Reporting", L"REP_LogFISuccess", L"REP_LogFISplit",
               L"REP_LogFIFailure");
-    oldValues_ = &f.add<CheckBox>(
-        L"REP_OldValues", f,
-        CheckBox::Params{.caption = L"Show old values", .bounds = {8, kClientHeight - 28, 200, 17},
-                         .state = CheckState::Checked});
-    butClose_ = &f.add<Button>(L"REP_ButClose", f,
-                               Button::Params{.caption = L"Close", .bounds = {kClientWidth - 83, kClientHeight - 30, 75, 23}});
+    oldValues_ = &f.add<CheckBox>(L"REP_OldValues", f,
+                                  CheckBox::Params{.caption = L"Show old values",
+                                                   .bounds = {8, kClientHeight - 28, 200, 17},
+                                                   .state = CheckState::Checked});
+    butClose_ = &f.add<Button>(
+        L"REP_ButClose", f,
+        Button::Params{.caption = L"Close",
+                       .bounds = {kClientWidth - 83, kClientHeight - 30, 75, 23}});
     // ControlDetectChanges; Escape and the close box hide like "Close".
     oldValues_->onClick = [this] { UI_Update(); };
     butClose_->onClick = [this] { FormHide(); };
@@ -131,18 +138,22 @@ bool TREP_Form::Impl::Create() {
 }
 
 void TREP_Form::Impl::buildPage(PageView& v, const wchar_t* tabName, const wchar_t* caption,
-                                const wchar_t* list, const wchar_t* split, const wchar_t* failures) {
+                                const wchar_t* list, const wchar_t* split,
+                                const wchar_t* failures) {
     Form& f = form_;
     v.tab = &f.add<TabPage>(tabName, *selector_, TabPage::Params{.caption = caption});
     std::vector<ListView::Column> columns;
-    for (const std::wstring& c : DesignColumnCaptions(v.kind)) columns.push_back({c, kDesignColumnWidth});
-    v.list = &f.add<ListView>(list, *v.tab,
-                              ListView::Params{.bounds = {0, 0, 100, 100}, .columns = columns, .virtualRows = true});
-    v.split = &f.add<Splitter>(split, *v.tab,
-                               Splitter::Params{.bounds = {0, 100, 100, kSplitterHeight}, .above = v.list,
-                                                .minAbove = kMinListHeight});
-    v.failures = &f.add<RichEdit>(failures, *v.tab,
-                                  RichEdit::Params{.bounds = {0, 108, 100, 1}, .textColor = kFailureRed});
+    for (const std::wstring& c : DesignColumnCaptions(v.kind))
+        columns.push_back({c, kDesignColumnWidth});
+    v.list = &f.add<ListView>(
+        list, *v.tab,
+        ListView::Params{.bounds = {0, 0, 100, 100}, .columns = columns, .virtualRows = true});
+    v.split = &f.add<Splitter>(
+        split, *v.tab,
+        Splitter::Params{
+            .bounds = {0, 100, 100, kSplitterHeight}, .above = v.list, .minAbove = kMinListHeight});
+    v.failures = &f.add<RichEdit>(
+        failures, *v.tab, RichEdit::Params{.bounds = {0, 108, 100, 1}, .textColor = kFailureRed});
     v.split->onMoved = [this, &v] { LayoutPage(v, true); };
     v.cells = [this, kind = v.kind](size_t row, int column) {
         return std::wstring(report_.page(kind).cell(row, column));
@@ -246,7 +257,8 @@ void TREP_Form::Impl::ResetViews() {
 bool TREP_Form::Impl::RowsDue() {
     if (!shown_) return false;
     const ULONGLONG now = GetTickCount64();
-    if (now - lastRowRefresh_ < std::max(kRowRefreshMs, kRefreshShare * refreshCostMs_)) return false;
+    if (now - lastRowRefresh_ < std::max(kRowRefreshMs, kRefreshShare * refreshCostMs_))
+        return false;
     lastRowRefresh_ = now;
     return true;
 }
@@ -259,7 +271,8 @@ void TREP_Form::Impl::Sync(PageView& v, bool rows) {
         // Rows are only ever added at the end: the list need not repaint
         // the rows it shows, only its scroll bar (setVirtualRows would
         // repaint everything, a cost per refresh that grows with the run).
-        SendMessageW(v.list->hwnd(), LVM_SETITEMCOUNT, static_cast<WPARAM>(std::min<size_t>(v.rowsShown, INT_MAX)),
+        SendMessageW(v.list->hwnd(), LVM_SETITEMCOUNT,
+                     static_cast<WPARAM>(std::min<size_t>(v.rowsShown, INT_MAX)),
                      LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
         refreshCostMs_ = GetTickCount64() - start;
     }
@@ -271,7 +284,8 @@ void TREP_Form::Impl::Sync(PageView& v, bool rows) {
 
 // ---- TREP_Form ---------------------------------------------------------------
 
-TREP_Form::TREP_Form(ReportFormContext context) : impl_(std::make_unique<Impl>(std::move(context))) {}
+TREP_Form::TREP_Form(ReportFormContext context)
+    : impl_(std::make_unique<Impl>(std::move(context))) {}
 TREP_Form::~TREP_Form() {
     if (impl_) impl_->form_.destroy();
 }

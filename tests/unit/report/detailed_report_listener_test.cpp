@@ -41,7 +41,9 @@ TEST_F(DetailedReportListenerTest, RowsHoldOldAndNewValuesAndFailuresTheirPath) 
     int resets = 0;
     listener.onChanged = [&](ItemKind kind) { changes.push_back(kind); };
     listener.onReset = [&] {
-        EXPECT_EQ(report.page(ItemKind::File).rowCount() + report.page(ItemKind::File).failureCount(), 0u);
+        EXPECT_EQ(
+            report.page(ItemKind::File).rowCount() + report.page(ItemKind::File).failureCount(),
+            0u);
         ++resets;
     };
     report.page(ItemKind::File).addFailure({L"C:\\from an earlier run", L""});
@@ -127,9 +129,13 @@ TEST_F(DetailedReportListenerTest, VanishedItemsAreListedByWhatWasProcessed) {
         ItemKind kind;
         Cells line;
     } cases[] = {
-        {L"C:\\Data\\Photos\\a.txt", [&] { fs.deleteFile(L"C:\\Data\\Photos\\a.txt"); },
-         ItemKind::File, {L"a.txt", L"C:\\Data\\Photos", L""}},
-        {L"C:\\Gone", [&] { fs.removeDirectory(L"C:\\Gone"); }, ItemKind::Folder,
+        {L"C:\\Data\\Photos\\a.txt",
+         [&] { fs.deleteFile(L"C:\\Data\\Photos\\a.txt"); },
+         ItemKind::File,
+         {L"a.txt", L"C:\\Data\\Photos", L""}},
+        {L"C:\\Gone",
+         [&] { fs.removeDirectory(L"C:\\Gone"); },
+         ItemKind::Folder,
          {L"Gone", L"C:\\Gone", L""}},
     };
     fs.addFolder(L"C:\\Gone");

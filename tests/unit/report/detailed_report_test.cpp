@@ -45,8 +45,9 @@ TEST(ReportPage, CellsComeBackByRowAndColumn) {
     for (int r = 0; r < 500; ++r) {
         std::vector<std::wstring> texts;
         for (int c = 0; c < 13; ++c)
-            texts.push_back(c == 4 ? L"" : std::wstring(static_cast<size_t>(r % 7 + c), L'a' + c) +
-                                               std::to_wstring(r));
+            texts.push_back(c == 4 ? L""
+                                   : std::wstring(static_cast<size_t>(r % 7 + c), L'a' + c) +
+                                         std::to_wstring(r));
         std::vector<std::wstring_view> cells(texts.begin(), texts.end());
         page.addRow(cells.data(), r == 499 ? 3 : cells.size());
     }

@@ -12,7 +12,9 @@ namespace {
 
 using test::Operation;
 
-std::string Bytes(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string Bytes(const std::vector<uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
 
 const std::string kBom = "\xEF\xBB\xBF";
 const std::string kFileHeader =
@@ -25,8 +27,10 @@ const std::string kFolderHeader =
 TEST(ReportFiles, Utf8WithMarkTabsAndCrLfAfterEveryLine) {
     const TMessages messages = ResolveMessages(nullptr);
     // Characters outside any ANSI code page survive, the summary included.
-    EXPECT_EQ(Bytes(SummaryFileBytes({L"Processing started: now", L"", L"C:\\\u65e5\u672c\\\u00e9 failed"})),
-              kBom + "Processing started: now\r\n\r\nC:\\\xE6\x97\xA5\xE6\x9C\xAC\\\xC3\xA9 failed\r\n");
+    EXPECT_EQ(
+        Bytes(SummaryFileBytes(
+            {L"Processing started: now", L"", L"C:\\\u65e5\u672c\\\u00e9 failed"})),
+        kBom + "Processing started: now\r\n\r\nC:\\\xE6\x97\xA5\xE6\x9C\xAC\\\xC3\xA9 failed\r\n");
 
     // The summary's text box may end its lines with CR (rich edit), CR LF or LF.
     EXPECT_EQ(SplitLogText(L"start\r\rfailed\r\nend\n"),
@@ -35,8 +39,8 @@ TEST(ReportFiles, Utf8WithMarkTabsAndCrLfAfterEveryLine) {
 
     DetailedReport report;
     ReportPage& folders = report.page(ItemKind::Folder);
-    const std::wstring_view row[] = {L"Sub", L"C:\\D", L"-", L"------", L"-H----", L"c", L"c",
-                                     L"m", L"m", L"", L"a"};
+    const std::wstring_view row[] = {L"Sub", L"C:\\D", L"-", L"------", L"-H----", L"c",
+                                     L"c",   L"m",     L"m", L"",       L"a"};
     folders.addRow(row, 11);
     EXPECT_EQ(Bytes(SuccessFileBytes(DesignColumnCaptions(ItemKind::Folder), folders)),
               kBom + kFolderHeader + "Sub\tC:\\D\t-\t------\t-H----\tc\tc\tm\tm\t\ta\r\n");
@@ -91,14 +95,17 @@ TEST_F(ReportExportTest, ARunWithFailuresWritesFiveFilesAndConfirmsThem) {
     const ExportResult result = WriteExport(fs, plan, {summary, report}, messages);
     ASSERT_TRUE(result.ok());
 
-    const std::string dates = "\t01.01.2011 00:00\t01.01.2011 00:00\t01.01.2012 00:00\t"
-                              "01.01.2012 00:00\t01.01.2013 00:00\t01.01.2013 00:00";
+    const std::string dates =
+        "\t01.01.2011 00:00\t01.01.2011 00:00\t01.01.2012 00:00\t"
+        "01.01.2012 00:00\t01.01.2013 00:00\t01.01.2013 00:00";
     EXPECT_EQ(Content(L"C:\\Out\\KV Summary - Report.txt"),
               kBom + "Processing started: now\r\n\r\nProcessing ended: later\r\n");
-    EXPECT_EQ(Content(L"C:\\Out\\KV File Success - Report.txt"),
-              kBom + kFileHeader + "a.txt\tC:\\Data\\Sub\t-\t--A---\t-HA---" + dates + "\t-\t-\r\n");
-    EXPECT_EQ(Content(L"C:\\Out\\KV File Failure - Report.txt"),
-              kBom + "Name\tFolder\tReason\r\nb.txt\tC:\\Data\\Sub\trefused: C:\\Data\\Sub\\b.txt\r\n");
+    EXPECT_EQ(
+        Content(L"C:\\Out\\KV File Success - Report.txt"),
+        kBom + kFileHeader + "a.txt\tC:\\Data\\Sub\t-\t--A---\t-HA---" + dates + "\t-\t-\r\n");
+    EXPECT_EQ(
+        Content(L"C:\\Out\\KV File Failure - Report.txt"),
+        kBom + "Name\tFolder\tReason\r\nb.txt\tC:\\Data\\Sub\trefused: C:\\Data\\Sub\\b.txt\r\n");
     EXPECT_EQ(Content(L"C:\\Out\\KV Folder Success - Report.txt"),
               kBom + kFolderHeader + "Sub\tC:\\Data\t-\t------\t-H----" + dates + "\r\n");
     EXPECT_EQ(Content(L"C:\\Out\\KV Folder Failure - Report.txt"),
@@ -106,11 +113,12 @@ TEST_F(ReportExportTest, ARunWithFailuresWritesFiveFilesAndConfirmsThem) {
     EXPECT_FALSE(fs.exists(chosen));  // the chosen name only gives the suffix
     EXPECT_EQ(fs.openHandles(), 0u);
 
-    EXPECT_EQ(ConfirmationText(messages, plan, result.written),
-              L"The following reports were generated:\r\r"
-              L"KV Summary - Report.txt\rKV File Success - Report.txt\rKV File Failure - Report.txt\r"
-              L"KV Folder Success - Report.txt\rKV Folder Failure - Report.txt\r"
-              L"\rin folder C:\\Out");
+    EXPECT_EQ(
+        ConfirmationText(messages, plan, result.written),
+        L"The following reports were generated:\r\r"
+        L"KV Summary - Report.txt\rKV File Success - Report.txt\rKV File Failure - Report.txt\r"
+        L"KV Folder Success - Report.txt\rKV Folder Failure - Report.txt\r"
+        L"\rin folder C:\\Out");
 }
 
 TEST_F(ReportExportTest, OnlyFilesWithContentArePlannedAndExistingOnesAskedAboutOnce) {
@@ -121,8 +129,9 @@ TEST_F(ReportExportTest, OnlyFilesWithContentArePlannedAndExistingOnesAskedAbout
     ASSERT_EQ(plan.files.size(), 1u);
     EXPECT_EQ(plan.files[0].path, L"C:\\Out\\KV Summary - Report.txt");
     ASSERT_TRUE(WriteExport(fs, plan, {summary, report}, messages).ok());
-    EXPECT_EQ(ConfirmationText(messages, plan, {plan.files[0].name}),
-              L"The following reports were generated:\r\rKV Summary - Report.txt\r\rin folder C:\\Out");
+    EXPECT_EQ(
+        ConfirmationText(messages, plan, {plan.files[0].name}),
+        L"The following reports were generated:\r\rKV Summary - Report.txt\r\rin folder C:\\Out");
 
     // A file of a name that this export does not write is not asked about.
     fs.addFile(L"C:\\Out\\KV Folder Success - Report.txt", "old folder report");
@@ -134,13 +143,14 @@ TEST_F(ReportExportTest, OnlyFilesWithContentArePlannedAndExistingOnesAskedAbout
     RunWithFailures();
     plan = PlanExport(fs, messages, report, chosen);
     ASSERT_EQ(plan.files.size(), 5u);
-    EXPECT_EQ(plan.existingNames(),
-              (std::vector<std::wstring>{L"KV Summary - Report.txt", L"KV File Success - Report.txt",
-                                         L"KV Folder Success - Report.txt"}));
-    EXPECT_EQ(ReplaceQuestionText(messages, plan),
-              L"The following reports already exist and would be replaced:\r\r"
-              L"KV Summary - Report.txt\rKV File Success - Report.txt\rKV Folder Success - Report.txt\r"
-              L"\rin folder C:\\Out\r\rDo you want to replace them ?");
+    EXPECT_EQ(plan.existingNames(), (std::vector<std::wstring>{L"KV Summary - Report.txt",
+                                                               L"KV File Success - Report.txt",
+                                                               L"KV Folder Success - Report.txt"}));
+    EXPECT_EQ(
+        ReplaceQuestionText(messages, plan),
+        L"The following reports already exist and would be replaced:\r\r"
+        L"KV Summary - Report.txt\rKV File Success - Report.txt\rKV Folder Success - Report.txt\r"
+        L"\rin folder C:\\Out\r\rDo you want to replace them ?");
     // Replaced as a whole: nothing of a longer old file stays at the end.
     ASSERT_TRUE(WriteExport(fs, plan, {summary, report}, messages).ok());
     EXPECT_EQ(Content(L"C:\\Out\\KV File Success - Report.txt").find('#'), std::string::npos);
@@ -175,12 +185,13 @@ TEST_F(ReportExportTest, AFileThatCannotBeWrittenIsNamedWithWhatWasWrittenBefore
         EXPECT_FALSE(fs.exists(failing));
         EXPECT_FALSE(fs.exists(L"C:\\Out\\KV Folder Success - Report.txt"));
         EXPECT_EQ(fs.openHandles(), 0u);
-        EXPECT_EQ(ExportFailureText(messages, plan, result, L"There is not enough space on the disk."),
-                  L"The following report could not be written:\r\r"
-                  L"KV File Failure - Report.txt\rThere is not enough space on the disk.\r"
-                  L"\rThe following reports were generated:\r\r"
-                  L"KV Summary - Report.txt\rKV File Success - Report.txt\r"
-                  L"\rin folder C:\\Out");
+        EXPECT_EQ(
+            ExportFailureText(messages, plan, result, L"There is not enough space on the disk."),
+            L"The following report could not be written:\r\r"
+            L"KV File Failure - Report.txt\rThere is not enough space on the disk.\r"
+            L"\rThe following reports were generated:\r\r"
+            L"KV Summary - Report.txt\rKV File Success - Report.txt\r"
+            L"\rin folder C:\\Out");
     }
 }
 

@@ -44,7 +44,8 @@ std::string ReadAll(const std::wstring& path) {
     std::string content;
     char buffer[4096];
     DWORD got = 0;
-    while (ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0) content.append(buffer, got);
+    while (ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        content.append(buffer, got);
     CloseHandle(h);
     return content;
 }
@@ -66,7 +67,9 @@ private:
     HANDLE h_;
 };
 
-std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string Text(const std::vector<uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
 
 TEST(ReportOnRealFiles, ARunWithAFailureIsExportedAndAHeldReportFileStopsTheExport) {
     test::TempFolder temp;
@@ -121,7 +124,8 @@ TEST(ReportOnRealFiles, ARunWithAFailureIsExportedAndAHeldReportFileStopsTheExpo
 
     // One report file exists already: it is the only one asked about.
     MakeFile(out + L"\\KV Summary - Report.txt", std::string(3000, '#'));
-    const std::vector<std::wstring> summary{L"Processing started:", L"", data + L"\\held.txt failed"};
+    const std::vector<std::wstring> summary{L"Processing started:", L"",
+                                            data + L"\\held.txt failed"};
     ExportPlan plan = PlanExport(fs, messages, report, out + L"\\Report.txt");
     ASSERT_EQ(plan.files.size(), 4u);
     EXPECT_EQ(plan.existingNames(), std::vector<std::wstring>{L"KV Summary - Report.txt"});

@@ -81,15 +81,18 @@ protected:
         context.mode = StartMode::CommandLine;
         context.commandLine = handover;
         context.runProcess = [this](TData& d, korv::RunListener& listener) {
-            ProcessServices services{win32.fs, win32.tz, win32.clock, win32.random, dateFormat, photos, nullptr};
-            TProcess process(d.F_FI, d.F_FO, d.F_Env, services, {&listener, report.get()}, ProcessMessages);
+            ProcessServices services{win32.fs,   win32.tz, win32.clock, win32.random,
+                                     dateFormat, photos,   nullptr};
+            TProcess process(d.F_FI, d.F_FO, d.F_Env, services, {&listener, report.get()},
+                             ProcessMessages);
             return process.Execute();
         };
         context.showReport = [this] { report->Show(); };
         context.hideReport = [this] { report->Hide(); };
         context.exportReport = [this] {
-            ExportReports(window->Handle(), win32.fs, messages, get<RichEdit>(L"RS_Log").lines(), *report,
-                          [this](HWND, const TMessages&) { return std::optional<std::wstring>(chosen); });
+            ExportReports(
+                window->Handle(), win32.fs, messages, get<RichEdit>(L"RS_Log").lines(), *report,
+                [this](HWND, const TMessages&) { return std::optional<std::wstring>(chosen); });
         };
         context.terminate = [] {};
         window = std::make_unique<TMN_Form>(std::move(context));
@@ -112,10 +115,12 @@ protected:
     // a.txt and Sub succeed; held.txt is open elsewhere and Gone vanished
     // after the selection was taken in.
     void runWithFailures() {
-        open(L"0|" + path(L"a.txt") + L"|" + path(L"held.txt") + L"|" + path(L"Sub") + L"|" + path(L"Gone") + L"|");
+        open(L"0|" + path(L"a.txt") + L"|" + path(L"held.txt") + L"|" + path(L"Sub") + L"|" +
+             path(L"Gone") + L"|");
         chooseStampsAndDetail();
         fs::remove(folder / L"Gone");
-        HANDLE held = CreateFileW(path(L"held.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        HANDLE held = CreateFileW(path(L"held.txt").c_str(), GENERIC_READ, 0, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
         get<Button>(L"MN_ButApply").click();
         CloseHandle(held);
@@ -184,7 +189,9 @@ TEST_F(ReportWindowTest, ARealRunListsSuccessesAndFailuresWithReasonsAndTurnsThe
 
     // The run's log: the failed items with the same reason.
     std::vector<std::wstring> log = get<RichEdit>(L"RS_Log").lines();
-    EXPECT_NE(std::find(log.begin(), log.end(), path(L"held.txt") + L" failed (" + heldReason + L")"), log.end());
+    EXPECT_NE(
+        std::find(log.begin(), log.end(), path(L"held.txt") + L" failed (" + heldReason + L")"),
+        log.end());
 
     // A clean second run empties everything and resets the splitters.
     fs::create_directories(folder / L"Gone");
@@ -205,7 +212,8 @@ TEST_F(ReportWindowTest, WithoutDetailOrSimulationOnlyFailuresAreListed) {
     get<CheckBox>(L"RS_OtherDetail").setChecked(false);
     get<CheckBox>(L"MN_Simulate").click();
     get<CheckBox>(L"MN_Simulate").click();
-    HANDLE held = CreateFileW(path(L"held.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE held = CreateFileW(path(L"held.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
     get<Button>(L"MN_ButApply").click();
     CloseHandle(held);
     EXPECT_EQ(rep<ListView>(L"REP_LogFISuccess").rowCount(), 0);
@@ -242,15 +250,17 @@ TEST_F(ReportWindowTest, ShowAppliesOldValueWidthsAndThePageChoiceEscapeHidesAnd
     EXPECT_EQ(files.columnWidth(3), design);
 
     // Escape hides and stores the place; the next show restores all four values.
-    SetWindowPos(report->Handle(), nullptr, 70, 60, report->form().scale(700), report->form().scale(420),
-                 SWP_NOZORDER);
+    SetWindowPos(report->Handle(), nullptr, 70, 60, report->form().scale(700),
+                 report->form().scale(420), SWP_NOZORDER);
     const RECT before = report->form().windowRect();
     PostMessageW(files.hwnd(), WM_KEYDOWN, VK_ESCAPE, 0);
     ProcessMessages();
     EXPECT_FALSE(report->Visible());
-    EXPECT_EQ(data->F_Settings.F_PosREP, PosToString(before.top, before.left, before.right - before.left,
-                                                     before.bottom - before.top));
-    SetWindowPos(report->Handle(), nullptr, 5, 5, report->form().scale(660), report->form().scale(350), SWP_NOZORDER);
+    EXPECT_EQ(data->F_Settings.F_PosREP,
+              PosToString(before.top, before.left, before.right - before.left,
+                          before.bottom - before.top));
+    SetWindowPos(report->Handle(), nullptr, 5, 5, report->form().scale(660),
+                 report->form().scale(350), SWP_NOZORDER);
     report->Show();
     const RECT after = report->form().windowRect();
     EXPECT_EQ(after.left, before.left);
@@ -281,17 +291,22 @@ TEST_F(ReportWindowTest, ExportWritesTheFilesAsShownAndAsksOnceBeforeReplacing) 
     const std::wstring out = (folder / L"out").wstring();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0],
-              L"The following reports were generated:\r\rKV Summary - Report.txt\rKV File Success - Report.txt\r"
-              L"KV File Failure - Report.txt\rKV Folder Success - Report.txt\rKV Folder Failure - Report.txt\r"
-              L"\rin folder " + out);
+              L"The following reports were generated:\r\rKV Summary - Report.txt\rKV File Success "
+              L"- Report.txt\r"
+              L"KV File Failure - Report.txt\rKV Folder Success - Report.txt\rKV Folder Failure - "
+              L"Report.txt\r"
+              L"\rin folder " +
+                  out);
 
     const std::string bom = "\xEF\xBB\xBF";
     std::string summary = bom;
-    for (const std::wstring& line : get<RichEdit>(L"RS_Log").lines()) summary += Utf8(line) + "\r\n";
+    for (const std::wstring& line : get<RichEdit>(L"RS_Log").lines())
+        summary += Utf8(line) + "\r\n";
     EXPECT_EQ(ReadAll(folder / L"out" / L"KV Summary - Report.txt"), summary);
 
     ListView& files = rep<ListView>(L"REP_LogFISuccess");
-    std::string fileSuccess = bom +
+    std::string fileSuccess =
+        bom +
         "Name - O\tFolder\tName - N\tAttributes - O\tAttributes - N\tCreated - O\tCreated - N\t"
         "Modified - O\tModified - N\tAccessed - O\tAccessed - N\tPhoto - O\tPhoto - N\r\n";
     std::vector<std::wstring> cells = row(files, 0);
@@ -308,8 +323,10 @@ TEST_F(ReportWindowTest, ExportWritesTheFilesAsShownAndAsksOnceBeforeReplacing) 
                   Utf8(model.page(ItemKind::Folder).failure(0).reason) + "\r\n");
     const std::string folderSuccess = ReadAll(folder / L"out" / L"KV Folder Success - Report.txt");
     EXPECT_EQ(folderSuccess.rfind(bom + "Name - O\tFolder\tName - N\tAttributes - O", 0), 0u);
-    EXPECT_NE(folderSuccess.find("\tAccessed - N\r\nSub\t" + Utf8(folder.wstring()) + "\t-\t"), std::string::npos);
-    EXPECT_EQ(ReadAll(folder / L"out" / L"Report.txt"), "<missing>") << "the chosen name itself is never written";
+    EXPECT_NE(folderSuccess.find("\tAccessed - N\r\nSub\t" + Utf8(folder.wstring()) + "\t-\t"),
+              std::string::npos);
+    EXPECT_EQ(ReadAll(folder / L"out" / L"Report.txt"), "<missing>")
+        << "the chosen name itself is never written";
 
     // Again: one question naming the five files; Cancel writes nothing.
     fs::remove(folder / L"out" / L"KV Summary - Report.txt");
@@ -322,9 +339,12 @@ TEST_F(ReportWindowTest, ExportWritesTheFilesAsShownAndAsksOnceBeforeReplacing) 
     }
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0],
-              L"The following reports already exist and would be replaced:\r\rKV File Success - Report.txt\r"
-              L"KV File Failure - Report.txt\rKV Folder Success - Report.txt\rKV Folder Failure - Report.txt\r"
-              L"\rin folder " + out + L"\r\rDo you want to replace them ?");
+              L"The following reports already exist and would be replaced:\r\rKV File Success - "
+              L"Report.txt\r"
+              L"KV File Failure - Report.txt\rKV Folder Success - Report.txt\rKV Folder Failure - "
+              L"Report.txt\r"
+              L"\rin folder " +
+                  out + L"\r\rDo you want to replace them ?");
     EXPECT_EQ(ReadAll(folder / L"out" / L"KV File Success - Report.txt"), "mine");
     EXPECT_EQ(ReadAll(folder / L"out" / L"KV Summary - Report.txt"), "<missing>");
 
@@ -343,12 +363,12 @@ TEST_F(ReportWindowTest, ExportWritesTheFilesAsShownAndAsksOnceBeforeReplacing) 
 }
 
 TEST_F(ReportWindowTest, TranslatedCaptionsOfTheVirtualListsAreShownAndExported) {
-    catalogue = std::make_unique<Catalogue>(Catalogue::parse(
-        L"[REP_Form]\n"
-        L"REP_Form.Caption=Detaillierter Bericht\n"
-        L"REP_Form.REP_LogFISuccess.Column[0].Caption=Name - A\n"
-        L"REP_Form.REP_LogFISuccess.Column[3].Caption=Attribute - A\n"
-        L"REP_Form.REP_OldValues.Caption=Alte Werte zeigen\n"));
+    catalogue = std::make_unique<Catalogue>(
+        Catalogue::parse(L"[REP_Form]\n"
+                         L"REP_Form.Caption=Detaillierter Bericht\n"
+                         L"REP_Form.REP_LogFISuccess.Column[0].Caption=Name - A\n"
+                         L"REP_Form.REP_LogFISuccess.Column[3].Caption=Attribute - A\n"
+                         L"REP_Form.REP_OldValues.Caption=Alte Werte zeigen\n"));
     open(L"0|" + path(L"a.txt") + L"|");
     get<CheckBox>(L"MN_Simulate").click();
     get<Button>(L"MN_ButApply").click();  // a simulation: the window is shown
@@ -365,7 +385,9 @@ TEST_F(ReportWindowTest, TranslatedCaptionsOfTheVirtualListsAreShownAndExported)
         get<Button>(L"RS_ButExport").click();
     }
     const std::string success = ReadAll(folder / L"out" / L"KV File Success - Bericht.txt");
-    EXPECT_EQ(success.rfind("\xEF\xBB\xBFName - A\tFolder\tName - N\tAttribute - A\tAttributes - N\t", 0), 0u)
+    EXPECT_EQ(
+        success.rfind("\xEF\xBB\xBFName - A\tFolder\tName - N\tAttribute - A\tAttributes - N\t", 0),
+        0u)
         << success.substr(0, 80);
 }
 
@@ -378,7 +400,8 @@ TEST_F(ReportWindowTest, AnErrorThatEndsTheRunIsLoggedBeforeTheEndLine) {
     std::vector<std::wstring> lines = get<RichEdit>(L"RS_Log").lines();
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines.back().rfind(L"Processing ended: ", 0), 0u) << Utf8(lines.back());
-    EXPECT_EQ(lines[lines.size() - 3].rfind(L"Invalid mask \"[abc\"", 0), 0u) << Utf8(lines[lines.size() - 3]);
+    EXPECT_EQ(lines[lines.size() - 3].rfind(L"Invalid mask \"[abc\"", 0), 0u)
+        << Utf8(lines[lines.size() - 3]);
     EXPECT_NE(std::find(lines.begin(), lines.end(), L"Procesing summary:"), lines.end());
 }
 
@@ -415,7 +438,8 @@ void CALLBACK AnswerSaveDialog(HWND, UINT, UINT_PTR, DWORD) {
     const LRESULT chosen = types ? SendMessageW(types, CB_GETCURSEL, 0, 0) : -1;
     if (chosen >= 0) {
         text[0] = L'\0';
-        SendMessageW(types, CB_GETLBTEXT, static_cast<WPARAM>(chosen), reinterpret_cast<LPARAM>(text));
+        SendMessageW(types, CB_GETLBTEXT, static_cast<WPARAM>(chosen),
+                     reinterpret_cast<LPARAM>(text));
         seen->type = text;
     }
     seen->pressed = true;

@@ -153,7 +153,8 @@ int main(int argc, char** argv) {
     const std::function<void()> pump = [&pumpSeconds] {
         const auto start = std::chrono::steady_clock::now();
         ui::ProcessMessages();
-        pumpSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        pumpSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
     const char* holder = shown ? "the shown report window" : "the hidden report window";
 #else
@@ -211,7 +212,8 @@ int main(int argc, char** argv) {
     std::vector<double> onWithout, offWithout;
     for (size_t i = 0; i < on.size(); ++i) onWithout.push_back(on[i] - pumpOn[i]);
     for (size_t i = 0; i < off.size(); ++i) offWithout.push_back(off[i] - pumpOff[i]);
-    std::printf("window messages between items on %.3f s, off %.3f s\n", Median(pumpOn), Median(pumpOff));
+    std::printf("window messages between items on %.3f s, off %.3f s\n", Median(pumpOn),
+                Median(pumpOff));
     std::printf("without the messages       on %.3f s, off %.3f s, ratio %.3f\n", Median(onWithout),
                 Median(offWithout), Median(onWithout) / Median(offWithout));
 #endif

@@ -54,7 +54,8 @@ bool waitFor(const std::function<bool()>& done, int seconds) {
 // of another process, it reads the caption the system keeps for it.
 int textLength(HWND control) {
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(control, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length)) return 0;
+    if (!SendMessageTimeoutW(control, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length))
+        return 0;
     return static_cast<int>(length);
 }
 
@@ -89,7 +90,11 @@ int fail(const char* what) {
 
 int showReportPage(bool files) {
     HWND report = nullptr;
-    if (!waitFor([&] { return (report = FindWindowW(L"TREP_Form", nullptr)) && IsWindowVisible(report); }, 20))
+    if (!waitFor(
+            [&] {
+                return (report = FindWindowW(L"TREP_Form", nullptr)) && IsWindowVisible(report);
+            },
+            20))
         return fail("no visible report window");
     HWND tabs = child(report, L"SysTabControl32", nullptr);
     if (!tabs) return fail("report window without its pages");
@@ -126,7 +131,8 @@ int hideReport() {
     HWND report = FindWindowW(L"TREP_Form", nullptr);
     if (!report) return fail("no report window");
     PostMessageW(report, WM_CLOSE, 0, 0);
-    if (!waitFor([&] { return !IsWindowVisible(report); }, 10)) return fail("report window still shown");
+    if (!waitFor([&] { return !IsWindowVisible(report); }, 10))
+        return fail("report window still shown");
     return 0;
 }
 
@@ -136,25 +142,34 @@ int wmain(int argc, wchar_t** argv) {
         return showReportPage(lstrcmpW(argv[2], L"files") == 0);
     }
     HWND window = nullptr;
-    if (!waitFor([&] { return (window = FindWindowW(L"TMN_Form", nullptr)) && IsWindowVisible(window); }, 60))
+    if (!waitFor(
+            [&] { return (window = FindWindowW(L"TMN_Form", nullptr)) && IsWindowVisible(window); },
+            60))
         return fail("no visible main window");
 
     HWND simulate = child(window, L"Button", L"Simulation mode");
     HWND apply = child(window, L"Button", L"Apply");
     HWND log = child(window, L"RICHEDIT50W", nullptr);
-    if (!simulate || !apply || !log) return fail("main window without its simulation switch, Apply or log");
+    if (!simulate || !apply || !log)
+        return fail("main window without its simulation switch, Apply or log");
 
     // Posted, not sent: the window handles a click in its own time.
-    if (SendMessageW(simulate, BM_GETCHECK, 0, 0) != BST_CHECKED) PostMessageW(simulate, BM_CLICK, 0, 0);
-    if (!waitFor([&] { return SendMessageW(simulate, BM_GETCHECK, 0, 0) == BST_CHECKED && IsWindowEnabled(apply); }, 20))
+    if (SendMessageW(simulate, BM_GETCHECK, 0, 0) != BST_CHECKED)
+        PostMessageW(simulate, BM_CLICK, 0, 0);
+    if (!waitFor(
+            [&] {
+                return SendMessageW(simulate, BM_GETCHECK, 0, 0) == BST_CHECKED &&
+                       IsWindowEnabled(apply);
+            },
+            20))
         return fail("simulation switch not ticked");
 
     PostMessageW(apply, BM_CLICK, 0, 0);
     // The run disables the switch and fills the log; the switch is enabled
     // again when the run has ended.
     if (!waitFor([&] { return textLength(log) > 0 && IsWindowEnabled(simulate); }, 120)) {
-        std::fprintf(stderr, "korv_demo_driver: log of %d characters, switch %s\n",
-                     textLength(log), IsWindowEnabled(simulate) ? "enabled" : "disabled");
+        std::fprintf(stderr, "korv_demo_driver: log of %d characters, switch %s\n", textLength(log),
+                     IsWindowEnabled(simulate) ? "enabled" : "disabled");
         return fail("the run did not end");
     }
     std::printf("run ended\n");
