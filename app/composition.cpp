@@ -2,7 +2,10 @@
 
 #include "core/fixed_dates.h"
 #include "engine/process.h"
+#include "ui/controls.h"
+#include "ui/form.h"
 #include "ui/message_pump.h"
+#include "ui/report_export_command.h"
 
 namespace korv::app {
 
@@ -24,13 +27,14 @@ ui::MainFormContext Korvapp::MainFormContext(ui::StartMode mode, const std::wstr
     auto runProcess = [this](TData& data, RunListener& window) {
         ProcessServices services{platform_.fs, platform_.tz,  platform_.clock, platform_.random,
                                  dateFormat_,  *photoSource_, photos_.get(),   &messages()};
-        // The detailed report window will listen after the main window.
-        TProcess process(data.F_FI, data.F_FO, data.F_Env, services, {&window},
+        std::vector<RunListener*> listeners{&window};
+        if (report_) listeners.push_back(report_.get());  // after the main window
+        TProcess process(data.F_FI, data.F_FO, data.F_Env, services, listeners,
                          ui::ProcessMessages);
         return process.Execute();
     };
-    // The detailed report window does not exist yet; the window's default
-    // ends the program when it closes.
+    // The report window is made after the main window: these look it up
+    // when they run. The window's default ends the program when it closes.
     return ui::MainFormContext{.platform = platform_,
                                .data = *data_,
                                .catalogue = language_.catalogue.get(),
@@ -39,9 +43,30 @@ ui::MainFormContext Korvapp::MainFormContext(ui::StartMode mode, const std::wstr
                                .mode = mode,
                                .commandLine = commandLine,
                                .runProcess = runProcess,
-                               .showReport = {},
-                               .hideReport = {},
+                               .showReport =
+                                   [this] {
+                                       if (report_) report_->Show();
+                                   },
+                               .hideReport =
+                                   [this] {
+                                       if (report_) report_->Hide();
+                                   },
+                               .exportReport =
+                                   [this] {
+                                       if (!report_ || !mainWindow_) return;
+                                       ui::ExportReports(
+                                           mainWindow_->Handle(), platform_.fs, messages(),
+                                           mainWindow_->form().get<ui::RichEdit>(L"RS_Log").lines(),
+                                           *report_);
+                                   },
                                .terminate = {}};
+}
+
+bool Korvapp::CreateReportWindow(ui::TMN_Form& mainWindow) {
+    mainWindow_ = &mainWindow;
+    report_ = std::make_unique<ui::TREP_Form>(
+        ui::ReportFormContext{*data_, language_.catalogue.get(), messages()});
+    return report_->Create();
 }
 
 }  // namespace korv::app

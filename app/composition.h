@@ -14,6 +14,7 @@
 #include "sys/win32/date_format_win32.h"
 #include "sys/win32/win32_platform.h"
 #include "ui/main_form.h"
+#include "ui/report_form.h"
 
 namespace korv::app {
 
@@ -38,6 +39,12 @@ public:
     // The main window's context: everything above, and a run factory.
     ui::MainFormContext MainFormContext(ui::StartMode mode, const std::wstring& commandLine);
 
+    // The detailed report window, made after the main window (and after the
+    // filter dialogs): the runs' second listener, shown by "Details" and
+    // for simulations, and the source of "Export" with the main window's log.
+    bool CreateReportWindow(ui::TMN_Form& mainWindow);
+    ui::TREP_Form* reportWindow() { return report_.get(); }
+
 private:
     Win32Platform win32_;
     Platform platform_;
@@ -46,6 +53,8 @@ private:
     std::unique_ptr<PhotoStore> photos_;
     PhotoDateSource* photoSource_ = nullptr;
     std::unique_ptr<TData> data_;
+    ui::TMN_Form* mainWindow_ = nullptr;
+    std::unique_ptr<ui::TREP_Form> report_;
 };
 
 }  // namespace korv::app

@@ -42,8 +42,9 @@ int RunKorvapp(const StartupHooks& hooks) {
     if (hooks.handOverTimeoutMs) context.handOverTimeoutMs = hooks.handOverTimeoutMs;
     ui::TMN_Form mainForm(std::move(context));
     if (!mainForm.Create()) return 1;
-    // TFOF_Form, TFIF_Form and TREP_Form are created here, in this order, when
-    // they exist.
+    // TFOF_Form and TFIF_Form are created here, in this order, when they
+    // exist; TREP_Form after them.
+    if (!app.CreateReportWindow(mainForm)) return 1;
 
     RunningApp running{app.data(), mainForm.Handle(), commandLineMode};
     if (!mainForm.Closed()) mainForm.Show();

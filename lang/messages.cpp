@@ -26,6 +26,7 @@ const KeyedMessage kKeyedMessages[] = {
     {L"MSG_FOCopyDateTimeHint", L"Paste date and time values from File Properties",
      &TMessages::MSG_FOCopyDateTimeHint},
     {L"MSG_FOCopyAttributeHint", L"Paste attributes from File Properties",
+    {L"MSG_FOCopyAttributeHint", L"Paste attributes and name case from File Properties",
      &TMessages::MSG_FOCopyAttributeHint},
     {L"MSG_FIDefaultHint", L"Configure options to be applied on files",
      &TMessages::MSG_FIDefaultHint},
@@ -33,6 +34,7 @@ const KeyedMessage kKeyedMessages[] = {
     {L"MSG_FICopyDateTimeHint", L"Paste date and time values from Folder Properties",
      &TMessages::MSG_FICopyDateTimeHint},
     {L"MSG_FICopyAttributeHint", L"Paste attributes from Folder Properties",
+    {L"MSG_FICopyAttributeHint", L"Paste attributes and name case from Folder Properties",
      &TMessages::MSG_FICopyAttributeHint},
     {L"MSG_GLDateMinMax", L"Date and time : Min value > Max value", &TMessages::MSG_GLDateMinMax},
     {L"MSG_GLNumerical", L"Please enter a numerical value", &TMessages::MSG_GLNumerical},
@@ -113,6 +115,12 @@ const KeyedMessage kKeyedMessages[] = {
     {L"MSG_ABGuideNoViewer",
      L"The user guide %s cannot be opened: no program for PDF files is set up.",
      &TMessages::MSG_ABGuideNoViewer},
+    {L"MSG_GLLogHeaderReason", L"Reason", &TMessages::MSG_GLLogHeaderReason},
+    {L"MSG_GLLogReplace", L"The following reports already exist and would be replaced:",
+     &TMessages::MSG_GLLogReplace},
+    {L"MSG_GLLogReplaceAsk", L"Do you want to replace them ?", &TMessages::MSG_GLLogReplaceAsk},
+    {L"MSG_GLLogWriteFail", L"The following report could not be written:",
+     &TMessages::MSG_GLLogWriteFail},
 };
 const size_t kKeyedMessageCount = sizeof(kKeyedMessages) / sizeof(kKeyedMessages[0]);
 

@@ -97,6 +97,10 @@ struct TMessages {
     std::wstring MSG_ABDonateAddress;
     std::wstring MSG_ABGuideMissing;
     std::wstring MSG_ABGuideNoViewer;
+    std::wstring MSG_GLLogHeaderReason;
+    std::wstring MSG_GLLogReplace;
+    std::wstring MSG_GLLogReplaceAsk;
+    std::wstring MSG_GLLogWriteFail;
 };
 
 struct KeyedMessage {

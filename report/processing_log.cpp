@@ -80,18 +80,30 @@ void ProcessingLog::Log_Messages(int P_State, TEnv& env) {
             return;
         }
         case 2:
-            for (const LogLine& line : SummaryLines(messages_, env)) view_.appendLine(line);
-            for (const std::wstring& item : env.F_IntItems) {
-                view_.appendLine({item});
-                view_.pump();
-            }
-            view_.setProgress(L"", L"");
-            view_.appendLine({L""});
-            view_.appendLine({messages_.MSG_GLLogEnd + L" " + nowText(), true});
-            view_.scrollToEnd();
+            WriteSummary(env);
+            WriteEnd(L"");
             return;
         default: return;
     }
+}
+
+void ProcessingLog::WriteSummary(const TEnv& env) {
+    for (const LogLine& line : SummaryLines(messages_, env)) view_.appendLine(line);
+    for (const std::wstring& item : env.F_IntItems) {
+        view_.appendLine({item});
+        view_.pump();
+    }
+    view_.setProgress(L"", L"");
+}
+
+void ProcessingLog::WriteEnd(const std::wstring& runError) {
+    view_.appendLine({L""});
+    if (!runError.empty()) {
+        view_.appendLine({runError});
+        view_.appendLine({L""});
+    }
+    view_.appendLine({messages_.MSG_GLLogEnd + L" " + nowText(), true});
+    view_.scrollToEnd();
 }
 
 }  // namespace korv

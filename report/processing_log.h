@@ -62,6 +62,14 @@ public:
     // nothing. Reads the run environment; writes only its F_RunMNTimer.
     void Log_Messages(int P_State, TEnv& env);
 
+    // The run end in two steps, for a window that learns only after the
+    // engine returned whether an error ended the run: the summary with the
+    // selected paths, then the error (when there is one) and the end line,
+    // so that the error stands before "Processing ended:". State 2 is the
+    // two with no error.
+    void WriteSummary(const TEnv& env);
+    void WriteEnd(const std::wstring& runError);
+
 private:
     std::wstring nowText();
     const TMessages& messages_;

@@ -103,6 +103,23 @@ shoot() {
     failed=1
   fi
   sleep "${KORV_SHOT_DELAY:-2}"  # let the window finish painting
+  # The detailed report window, shown by the simulation: both pages.
+  for page in folders files; do
+    report_shot="$build/korvapp-report-$page-${dpi}dpi.png"
+    if wine "$driver" report $page </dev/null >/dev/null; then
+      sleep 1
+      rid=$(xwininfo -root -tree 2>/dev/null | awk '/"Detailed Reporting"/ { print $1; exit }')
+      import -window "${rid:-root}" "$report_shot"
+      echo "Screenshot at $dpi DPI: $report_shot"
+    else
+      echo "The report window did not show its $page page at $dpi DPI" >&2
+      failed=1
+    fi
+  done
+  # The report window covers part of the main window: closed, then the main
+  # window alone.
+  wine "$driver" report hide </dev/null >/dev/null || failed=1
+  sleep 1
   if [ -n "$id" ]; then
     import -window "$id" "$shot"
   else

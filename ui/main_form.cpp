@@ -61,7 +61,7 @@ public:
 
     bool Create();
     void Show() { FormShow(); }
-    void Log_Messages(int P_State) { log_->Log_Messages(P_State, env_); }
+    void Log_Messages(int P_State);
     void LogError(const std::wstring& error);
 
     void buildControls();
@@ -123,11 +123,12 @@ public:
     std::unique_ptr<DateTimeMenu> dtMenu_;
     std::unique_ptr<PageCopy> pageCopy_;
 
-    bool initialized_ = false;    // UI_Initialize filled the pages
-    bool handOverTaken_ = false;  // the one hand-over of this process arrived
-    bool running_ = false;        // FProcess: a run is going on
-    bool closeAfterRun_ = false;  // the window was closed during a run
-    int grownDesign_ = 0;         // growth already applied for extra tab rows
+    bool initialized_ = false;     // UI_Initialize filled the pages
+    bool handOverTaken_ = false;   // the one hand-over of this process arrived
+    bool running_ = false;         // FProcess: a run is going on
+    bool endLinePending_ = false;  // the run's summary is written, its end line not yet
+    bool closeAfterRun_ = false;   // the window was closed during a run
+    int grownDesign_ = 0;          // growth already applied for extra tab rows
 };
 
 // ---- Creation ---------------------------------------------------------------
@@ -436,16 +437,31 @@ void TMN_Form::Impl::MN_ButProcessing(Button* sender) {
     UI_UpdateState(true);
 }
 
+void TMN_Form::Impl::Log_Messages(int P_State) {
+    if (P_State == 2 && running_) {
+        // The end line waits for the run's outcome (RunProcess), so that an
+        // error which ended the run is reported above it.
+        log_->WriteSummary(env_);
+        endLinePending_ = true;
+        return;
+    }
+    log_->Log_Messages(P_State, env_);
+}
+
 void TMN_Form::Impl::RunProcess() {
     running_ = true;
+    endLinePending_ = false;
+    std::wstring error;
     try {
-        if (ctx_.runProcess) {
-            RunOutcome outcome = ctx_.runProcess(data_, owner_);
-            if (!outcome.ok()) LogError(outcome.error);
-        }
+        if (ctx_.runProcess) error = ctx_.runProcess(data_, owner_).error;
     } catch (...) {
-        LogError(win32::CurrentExceptionText());
+        error = win32::CurrentExceptionText();
     }
+    if (endLinePending_)
+        log_->WriteEnd(error);
+    else
+        LogError(error);  // the run ended before its summary
+    endLinePending_ = false;
     // Whatever ended the run, the window is idle and usable again.
     env_.F_RunProcessing = false;
     running_ = false;

@@ -1,5 +1,6 @@
 #include "ui/pages/reporting_page.h"
 
+#include <richedit.h>
 #include <shlwapi.h>
 
 #include <algorithm>
@@ -99,7 +100,15 @@ void ReportingPage::setProgress(const std::wstring& progress, const std::wstring
     current_->setCaption(fitToLabel(*current_, current));
 }
 
-void ReportingPage::scrollToEnd() { log_->scrollToEnd(); }
+void ReportingPage::scrollToEnd() {
+    log_->scrollToEnd();
+    // Long failure lines scrolled the log sideways while they were added;
+    // the end shows from the lines' beginnings.
+    POINT at{};
+    SendMessageW(log_->hwnd(), EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&at));
+    at.x = 0;
+    SendMessageW(log_->hwnd(), EM_SETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&at));
+}
 
 void ReportingPage::pump() { ProcessMessages(); }
 

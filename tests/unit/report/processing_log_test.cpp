@@ -132,6 +132,20 @@ TEST_F(ProcessingLogTest, FailuresAreListedInOrderAndACancelledRunSaysSo) {
     EXPECT_EQ(std::vector<LogLine>(view.lines.begin() + 4, view.lines.end()), tail);
 }
 
+TEST_F(ProcessingLogTest, AnErrorThatEndedTheRunStandsBeforeTheEndLine) {
+    startRun();
+    item(L"C:\\data\\a.txt", true);
+    env.F_RunProcessing = false;
+    log.WriteSummary(env);
+    log.WriteEnd(L"The run ended early: out of memory");
+
+    std::vector<LogLine> tail = summaryTail(
+        L"Procesing summary:", {L"1", L"0", L"1", L"0", L"0", L"0", L"0", L"0"}, L"10:0:0");
+    tail.insert(tail.end() - 1, {{L"The run ended early: out of memory"}, {L""}});
+    EXPECT_EQ(std::vector<LogLine>(view.lines.begin() + 2, view.lines.end()), tail);
+    EXPECT_EQ(view.scrolls, 1);
+}
+
 TEST_F(ProcessingLogTest, ANewRunStartsFromAnEmptyLog) {
     startRun();
     item(L"C:\\x", false);

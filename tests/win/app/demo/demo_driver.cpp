@@ -6,6 +6,9 @@
 // With "--page N" it only makes the main window show its N-th page (0 the
 // first tab); with another argument it shows the Folder or File Properties
 // page, in basic mode or with its date rows put in advanced mode.
+// "report folders|files" brings the detailed report window's page to the
+// front and drags its splitter up, so that the failure area shows below the
+// list; "report hide" closes that window again.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -57,6 +60,28 @@ int textLength(HWND control) {
     if (!SendMessageTimeoutW(control, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length))
         return 0;
     return static_cast<int>(length);
+}
+
+// The first visible child of that class.
+HWND visibleChild(HWND window, const wchar_t* className) {
+    struct VisibleSearch {
+        const wchar_t* className;
+        HWND found = nullptr;
+    } s{className};
+    EnumChildWindows(
+        window,
+        [](HWND c, LPARAM param) -> BOOL {
+            auto* v = reinterpret_cast<VisibleSearch*>(param);
+            wchar_t cls[64] = {};
+            GetClassNameW(c, cls, 64);
+            if (lstrcmpiW(cls, v->className) == 0 && IsWindowVisible(c)) {
+                v->found = c;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&s));
+    return s.found;
 }
 
 int fail(const char* what) {
@@ -230,7 +255,59 @@ int showPage(HWND window, int index) {
     return 0;
 }
 
+int showReportPage(bool files) {
+    HWND report = nullptr;
+    if (!waitFor(
+            [&] {
+                return (report = FindWindowW(L"TREP_Form", nullptr)) && IsWindowVisible(report);
+            },
+            20))
+        return fail("no visible report window");
+    HWND tabs = child(report, L"SysTabControl32", nullptr);
+    if (!tabs) return fail("report window without its pages");
+    // The folder page comes first when it exists; the arrow keys move
+    // between the tabs as a user's would.
+    const bool twoPages = SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0) > 1;
+    const int wanted = files && twoPages ? 1 : 0;
+    if (SendMessageW(tabs, TCM_GETCURSEL, 0, 0) != wanted) {
+        SendMessageW(tabs, WM_KEYDOWN, wanted ? VK_RIGHT : VK_LEFT, 0);
+        SendMessageW(tabs, WM_KEYUP, wanted ? VK_RIGHT : VK_LEFT, 0);
+    }
+    Sleep(300);
+    HWND splitter = visibleChild(report, L"KorvSplitter");
+    if (!splitter) return fail("no visible splitter");
+    RECT r{};
+    GetWindowRect(splitter, &r);
+    POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    const int rise = MulDiv(110, GetDeviceCaps(GetDC(nullptr), LOGPIXELSY), 96);
+    // The splitter reads the cursor itself; the pointer moves in its own time.
+    SetCursorPos(at.x, at.y);
+    Sleep(200);
+    SendMessageW(splitter, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    SetCursorPos(at.x, at.y - rise);
+    Sleep(200);
+    SendMessageW(splitter, WM_MOUSEMOVE, MK_LBUTTON, 0);
+    SendMessageW(splitter, WM_LBUTTONUP, 0, 0);
+    std::printf("report page shown\n");
+    return 0;
+}
+
+// Closes the report window as its close box does (it is only hidden), so
+// that the main window can be photographed alone.
+int hideReport() {
+    HWND report = FindWindowW(L"TREP_Form", nullptr);
+    if (!report) return fail("no report window");
+    PostMessageW(report, WM_CLOSE, 0, 0);
+    if (!waitFor([&] { return !IsWindowVisible(report); }, 10))
+        return fail("report window still shown");
+    return 0;
+}
+
 int wmain(int argc, wchar_t** argv) {
+    if (argc == 3 && lstrcmpW(argv[1], L"report") == 0) {
+        if (lstrcmpW(argv[2], L"hide") == 0) return hideReport();
+        return showReportPage(lstrcmpW(argv[2], L"files") == 0);
+    }
     HWND window = nullptr;
     if (!waitFor(
             [&] { return (window = FindWindowW(L"TMN_Form", nullptr)) && IsWindowVisible(window); },
