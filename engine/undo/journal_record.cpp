@@ -128,7 +128,9 @@ bool DecodePayload(const char* data, size_t size, JournalRecord& rec) {
     switch (rec.type) {
     case RecordType::Header: ok = r.u64(rec.started.ticks) && r.u32(rec.processId); break;
     case RecordType::Intent: ok = r.u64(rec.sequence) && r.u32(rec.parts) && GetFacts(r, rec.facts); break;
-    case RecordType::Done: ok = r.u64(rec.sequence) && GetFacts(r, rec.facts); break;
+    case RecordType::Done:
+    case RecordType::FolderBefore:
+    case RecordType::FolderAfter: ok = r.u64(rec.sequence) && GetFacts(r, rec.facts); break;
     case RecordType::End:
     case RecordType::Undone: ok = true; break;
     case RecordType::PhotoRange: ok = r.u64(rec.sequence) && r.u64(rec.offset) && r.blob(rec.bytes); break;
@@ -162,6 +164,8 @@ std::string EncodeRecord(const JournalRecord& rec) {
         PutFacts(w, rec.facts);
         break;
     case RecordType::Done:
+    case RecordType::FolderBefore:
+    case RecordType::FolderAfter:
         w.u64(rec.sequence);
         PutFacts(w, rec.facts);
         break;

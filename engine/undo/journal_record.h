@@ -36,6 +36,11 @@ enum class RecordType : uint8_t {
     PhotoCopy = 6,  // a copy of the whole original, kept beside the journal
     PhotoLost = 7,  // the photo was changed without undo (cap reached)
     Undone = 8,     // a complete undo restored this run
+    // A folder whose modified time the writes inside it may move, as it
+    // was before the first of them (sequence: the folder's own number)...
+    FolderBefore = 9,
+    // ...and as the run left it, recorded at the end.
+    FolderAfter = 10,
 };
 
 struct JournalRecord {

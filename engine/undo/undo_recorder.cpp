@@ -1,5 +1,9 @@
 #include "engine/undo/undo_recorder.h"
 
+#include <cwctype>
+
+#include "core/path_parts.h"
+
 namespace korv {
 
 UndoRecorder::UndoRecorder(FileSystem& fs, Clock& clock, std::wstring root, uint32_t processId,
@@ -39,6 +43,23 @@ ErrorCode UndoRecorder::Intent(const std::wstring& path, uint32_t parts) {
     rec.type = RecordType::Intent;
     rec.sequence = sequence_ + 1;
     rec.parts = parts;
+
+    // A rename or a rewritten photo moves the modified time of the folder
+    // that holds the item: that folder is recorded before the first of them.
+    std::wstring folder = FolderPart(path);
+    while (folder.size() > 1 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+    std::wstring key = folder;
+    for (auto& ch : key) ch = static_cast<wchar_t>(std::towlower(ch));
+    if ((parts & (undo_part::kName | undo_part::kPhoto)) && folder.size() > DrivePart(folder).size() + 1 &&
+        folders_.find(key) == folders_.end()) {
+        JournalRecord before;
+        before.type = RecordType::FolderBefore;
+        before.sequence = folders_.size() + 1;
+        if (const ErrorCode e = ReadItemFacts(fs_, folder, before.facts)) return e;
+        if (const ErrorCode e = writer_->Append(before)) return e;
+        folders_[key] = {before.sequence, folder};
+    }
+
     if (const ErrorCode e = ReadItemFacts(fs_, path, rec.facts)) {
         // An item that is gone is not touched by the writes either; they
         // report it, and there is nothing to undo.
@@ -65,6 +86,12 @@ void UndoRecorder::Done(const std::wstring& finalPath) {
 
 void UndoRecorder::End() {
     if (!writer_) return;
+    for (const auto& [key, folder] : folders_) {
+        JournalRecord after;
+        after.type = RecordType::FolderAfter;
+        after.sequence = folder.first;
+        if (ReadItemFacts(fs_, folder.second, after.facts) == err::kSuccess) writer_->Append(after);
+    }
     JournalRecord rec;
     rec.type = RecordType::End;
     writer_->Append(rec);

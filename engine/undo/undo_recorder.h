@@ -2,6 +2,7 @@
 // PhotoUndoSink the photo writer leaves original bytes in.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -50,6 +51,8 @@ private:
     std::unique_ptr<JournalWriter> writer_;
     uint64_t sequence_ = 0;
     bool intentOpen_ = false;
+    // The folders holding the items, by lower-case path: their number and path.
+    std::map<std::wstring, std::pair<uint64_t, std::wstring>> folders_;
     uint64_t photosWithoutUndo_ = 0;
 };
 

@@ -285,11 +285,50 @@ UndoReport UndoRecords(FileSystem& fs, const std::vector<JournalRecord>& records
         }
     }
     UndoReport report;
+
+    // Folders outside the run: decided before the walk moves their modified
+    // time again, put back after it.
+    std::map<uint64_t, const JournalRecord*> before, after;
+    for (const JournalRecord& r : records) {
+        if (r.type == RecordType::FolderBefore) before[r.sequence] = &r;
+        if (r.type == RecordType::FolderAfter) after[r.sequence] = &r;
+    }
+    std::vector<const ItemFacts*> putBack;
+    for (const auto& [number, record] : before) {
+        const ItemFacts& was = record->facts;
+        const bool isItem = std::any_of(items.begin(), items.end(), [&](const auto& item) {
+            return item.second.intent && Upper(item.second.intent->facts.path) == Upper(was.path);
+        });
+        if (isItem) continue;  // restored as an item of the run
+        ItemFacts now;
+        if (ReadItemFacts(fs, was.path, now) != err::kSuccess) {
+            ++report.foldersLeft;
+            continue;
+        }
+        const auto end = after.find(number);
+        const bool untouched =
+            now.name == was.name && now.attributes == was.attributes && now.created == was.created &&
+            (end == after.end() || now.modified == end->second->facts.modified ||
+             now.modified == was.modified);
+        if (untouched)
+            putBack.push_back(&was);
+        else
+            ++report.foldersLeft;
+    }
+
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         const ItemRecords& item = it->second;
         // An item that was gone when the run came to it was not touched.
         if (!item.intent || item.intent->facts.name.empty()) continue;
         report.items.push_back(ItemUndo(fs, item, journalFolder).Run());
+    }
+    for (const ItemFacts* was : putBack) {
+        ErrorCode error = err::kSuccess;
+        auto handle = fs.openItem(was->path, share::kNone, error);
+        if (handle && handle->setTimes(&was->created, &was->accessed, &was->modified) == err::kSuccess)
+            ++report.foldersPutBack;
+        else
+            ++report.foldersLeft;
     }
     return report;
 }

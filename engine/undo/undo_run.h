@@ -43,6 +43,9 @@ struct UndoItemResult {
 
 struct UndoReport {
     std::vector<UndoItemResult> items;  // in the order of the walk
+    // Folders outside the run whose modified time the run's renames and
+    // rewrites moved: put back, or left because they changed since.
+    size_t foldersPutBack = 0, foldersLeft = 0;
     // Every item restored or already as before.
     bool complete() const;
 };
