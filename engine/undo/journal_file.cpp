@@ -80,16 +80,17 @@ ErrorCode JournalFolder::Ensure() {
     uint32_t attributes = 0;
     if (fs_.getAttributes(root_, attributes) == err::kSuccess)
         return (attributes & attr::kDirectory) ? err::kSuccess : err::kDirectoryName;
-    // Every folder from the drive down, the existing ones included.
+    // Every folder from the drive down: an existing one may answer "access
+    // denied" rather than "already exists", so only the end result counts.
     const size_t start = DrivePart(root_).size();
-    for (size_t at = start + 1; at <= root_.size(); ++at) {
+    ErrorCode refused = err::kPathNotFound;
+    for (size_t at = start + 2; at <= root_.size(); ++at) {
         if (at < root_.size() && root_[at] != L'\\' && root_[at] != L'/') continue;
-        if (at == start + 1 && at < root_.size()) continue;
         const ErrorCode e = fs_.createDirectory(root_.substr(0, at));
-        if (e != err::kSuccess && e != err::kAlreadyExists && e != err::kAccessDenied) return e;
+        if (e != err::kSuccess && e != err::kAlreadyExists) refused = e;
     }
-    if (fs_.getAttributes(root_, attributes) != err::kSuccess) return err::kPathNotFound;
-    return err::kSuccess;
+    if (fs_.getAttributes(root_, attributes) != err::kSuccess) return refused;
+    return (attributes & attr::kDirectory) ? err::kSuccess : err::kDirectoryName;
 }
 
 std::vector<std::wstring> JournalFolder::Journals() const {
@@ -178,16 +179,15 @@ ErrorCode JournalWriter::Append(const JournalRecord& record) {
         return e;
     }
     written_ += framed.size();
-    const uint64_t now = clock_.milliseconds();
-    if (now - lastFlushMs_ >= 1000) {
-        lastFlushMs_ = now;
-        return file_->flush();
-    }
+    unflushed_ = true;
+    if (clock_.milliseconds() - lastFlushMs_ >= 1000) return Flush();
     return err::kSuccess;
 }
 
 ErrorCode JournalWriter::Flush() {
+    if (!unflushed_) return err::kSuccess;
     lastFlushMs_ = clock_.milliseconds();
+    unflushed_ = false;
     return file_->flush();
 }
 

@@ -66,6 +66,7 @@ private:
     Clock& clock_;
     uint64_t lastFlushMs_;
     uint64_t written_ = 0;
+    bool unflushed_ = false;
 };
 
 }  // namespace korv

@@ -158,8 +158,8 @@ protected:
         return out;
     }
 
-    RunOutcome Run() {
-        UndoRecorder recorder(*fs, clock, kJournals, 4242);
+    RunOutcome Run(uint64_t photoCap = kDefaultPhotoCopyCap) {
+        UndoRecorder recorder(*fs, clock, kJournals, 4242, photoCap);
         writer->sink = &recorder;
         env.F_IntItems = {kTop};
         ProcessServices services{*fs, tz, clock, random, format, photos, writer.get(), nullptr, &recorder};
@@ -295,6 +295,43 @@ TEST_F(UndoTest, ItemsChangedSinceTheRunAreRefusedWithTheirReason) {
             it = SamePath(it->first, c.item) ? now.erase(it) : std::next(it);
         EXPECT_EQ(Describe(now), Describe(start));
     }
+}
+
+TEST_F(UndoTest, NoJournalNoChanges) {
+    // Simulation writes neither the items nor a journal.
+    const std::string start = Describe(Snapshot());
+    env.F_RunSimulate = true;
+    ASSERT_TRUE(Run().ok());
+    EXPECT_FALSE(fs->exists(kJournals));
+    EXPECT_EQ(Describe(Snapshot()), start);
+
+    // A real run whose journal cannot be made changes nothing and says why.
+    env.F_RunSimulate = false;
+    fs->failNext(test::Operation::CreateDirectory, L"", err::kAccessDenied, 10);
+    const RunOutcome outcome = Run();
+    EXPECT_EQ(outcome.error,
+              L"Nothing was changed: the undo journal cannot be written (error 5, Access is denied.)");
+    EXPECT_EQ(Describe(Snapshot()), start);
+}
+
+TEST_F(UndoTest, PhotoPastTheCapIsChangedWithoutUndoAndTheRestIsRestored) {
+    const Tree start = Snapshot();
+    // Room for the patched range, not for a copy of the rewritten photo.
+    ASSERT_TRUE(Run(10).ok());
+    UndoReport report;
+    ASSERT_EQ(Undo(report), err::kSuccess);
+    EXPECT_FALSE(report.complete());
+    const Tree now = Snapshot();
+    for (const auto& r : report.items) {
+        EXPECT_EQ(r.outcome, UndoOutcome::Restored);
+        EXPECT_EQ(r.photoNotRestored, NamePart(r.path) == L"REWRITE.JPG") << NamePart(r.path).size();
+    }
+    const std::wstring rewritten = kTop + L"\\rewrite.jpg";
+    EXPECT_NE(now.at(rewritten).content, start.at(rewritten).content);
+    // Its stamps, name and attributes are back all the same.
+    EXPECT_EQ(now.at(rewritten).name, L"rewrite.jpg");
+    EXPECT_EQ(now.at(rewritten).modified, start.at(rewritten).modified);
+    EXPECT_EQ(now.at(kTop + L"\\inplace.jpg").content, start.at(kTop + L"\\inplace.jpg").content);
 }
 
 }  // namespace
