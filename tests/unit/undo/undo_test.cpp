@@ -334,5 +334,33 @@ TEST_F(UndoTest, PhotoPastTheCapIsChangedWithoutUndoAndTheRestIsRestored) {
     EXPECT_EQ(now.at(kTop + L"\\inplace.jpg").content, start.at(kTop + L"\\inplace.jpg").content);
 }
 
+// 20,000 items must fit in 10 MB: 2,000 of them (the in-memory volume grows
+// a file by copying it) within a tenth.
+TEST_F(UndoTest, JournalTakesUnderFiveHundredBytesAnItem) {
+    fs = std::make_unique<MemoryFileSystem>(&clock);
+    fs->addVolume(L"C:", L"NTFS");
+    for (int folder = 0; folder < 20; ++folder)
+        for (int file = 0; file < 100; ++file)
+            fs->addFile(L"C:\\Users\\someone\\Pictures\\Holidays 2023\\Day " + std::to_wstring(folder) +
+                        L"\\IMG_" + std::to_wstring(100000 + file) + L".txt");
+    fi = TFI{};
+    fo = TFO{};
+    fi.F_SubDir = true;
+    fi.F_DateTime = true;
+    fi.F_ModifiedToggle = true;
+    fi.F_ModifiedList = 15;
+    fi.F_OffsetHour = 1;
+    fi.F_NameList = name_case::NameExtLower;
+    env.F_IntItems = {L"C:\\Users\\someone\\Pictures\\Holidays 2023"};
+    UndoRecorder recorder(*fs, clock, kJournals, 1);
+    ProcessServices services{*fs, tz, clock, random, format, photos, nullptr, nullptr, &recorder};
+    TProcess process(fi, fo, env, services, {});
+    ASSERT_TRUE(process.Execute().ok());
+    ASSERT_EQ(env.F_RunFISuccess, 2000u);
+    const auto journal = fs->entry(kJournals + L"\\" + recorder.journalName());
+    ASSERT_TRUE(journal);
+    EXPECT_LT(journal->content.size(), 2000u * 500) << journal->content.size();
+}
+
 }  // namespace
 }  // namespace korv
