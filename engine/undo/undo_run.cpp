@@ -85,6 +85,13 @@ constexpr UndoFact kFacts[] = {UndoFact::Name, UndoFact::Attributes, UndoFact::C
 
 bool IsFolder(const ItemFacts& f) { return (f.attributes & attr::kDirectory) != 0; }
 
+// A file system that keeps no creation time (Wine's) reports the modified
+// time in its place: then the creation time moves with the modified time
+// and tells nothing of its own.
+bool CreationMirrorsModified(const ItemFacts& a, const ItemFacts& b) {
+    return a.created == a.modified && b.created == b.modified;
+}
+
 ErrorCode ReadWhole(FileSystem& fs, const std::wstring& path, std::string& bytes) {
     ErrorCode error = err::kSuccess;
     auto file = fs.openFile(path, FileAccess::Read, share::kRead, Disposition::OpenExisting, error);
@@ -125,6 +132,7 @@ public:
         for (UndoFact fact : kFacts) {
             if (IsFolder(before_) && (fact == UndoFact::Modified || fact == UndoFact::Size))
                 continue;  // the entries inside move a folder's modified time
+            if (fact == UndoFact::Created && CreationMirrorsModified(now, before_)) continue;
             if (compare_.Equal(fact, now, before_)) continue;
             asBefore = false;
             if (Covers(parts_, fact) && (!after || compare_.Equal(fact, now, *after))) continue;
@@ -307,7 +315,8 @@ UndoReport UndoRecords(FileSystem& fs, const std::vector<JournalRecord>& records
         }
         const auto end = after.find(number);
         const bool untouched =
-            now.name == was.name && now.attributes == was.attributes && now.created == was.created &&
+            now.name == was.name && now.attributes == was.attributes &&
+            (now.created == was.created || CreationMirrorsModified(now, was)) &&
             (end == after.end() || now.modified == end->second->facts.modified ||
              now.modified == was.modified);
         if (untouched)

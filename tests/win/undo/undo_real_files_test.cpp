@@ -126,11 +126,15 @@ TEST(UndoRealFiles, StampsCaseAndAttributesComeBackExactly) {
         EXPECT_FALSE(now.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN);
         EXPECT_EQ(Ticks(now.ftLastWriteTime), e.stamps.modified);
         EXPECT_EQ(Ticks(now.ftLastAccessTime), e.stamps.accessed);
-        if (keepsCreated) EXPECT_EQ(Ticks(now.ftCreationTime), e.stamps.created);
+        if (keepsCreated) {
+            EXPECT_EQ(Ticks(now.ftCreationTime), e.stamps.created);
+        }
     }
+    // The rest of the test holds either way; only this comparison is left out.
     if (!keepsCreated)
-        GTEST_SKIP() << "creation times not compared: this file system does not store them "
-                        "(Wine reads the creation time back as the modified time)";
+        RecordProperty("creation_times",
+                       "not compared: this file system does not store them (Wine reads the "
+                       "creation time back as the modified time)");
 }
 
 }  // namespace
