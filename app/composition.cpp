@@ -14,7 +14,8 @@ namespace {
 // copies, so they stay out of the roaming profile. Empty without the variable.
 std::wstring UndoJournalFolder() {
     std::wstring value(32768, L'\0');
-    const DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", value.data(), static_cast<DWORD>(value.size()));
+    const DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", value.data(),
+                                            static_cast<DWORD>(value.size()));
     if (n == 0 || n >= value.size()) return {};
     value.resize(n);
     return value + L"\\Korvane\\Undo";
@@ -37,9 +38,8 @@ void Korvapp::CreateData() {
 
 ui::MainFormContext Korvapp::MainFormContext(ui::StartMode mode, const std::wstring& commandLine) {
     auto runProcess = [this](TData& data, RunListener& window) {
-        ProcessServices services{platform_.fs,    platform_.tz, platform_.clock,
-                                 platform_.random, dateFormat_,  *photoSource_,
-                                 photos_.get(),    &messages()};
+        ProcessServices services{platform_.fs, platform_.tz,  platform_.clock, platform_.random,
+                                 dateFormat_,  *photoSource_, photos_.get(),   &messages()};
         const std::wstring journalFolder = UndoJournalFolder();
         std::unique_ptr<UndoRecorder> journal;
         if (!journalFolder.empty()) {
@@ -48,7 +48,8 @@ ui::MainFormContext Korvapp::MainFormContext(ui::StartMode mode, const std::wstr
             services.journal = journal.get();
         }
         // The detailed report window will listen after the main window.
-        TProcess process(data.F_FI, data.F_FO, data.F_Env, services, {&window}, ui::ProcessMessages);
+        TProcess process(data.F_FI, data.F_FO, data.F_Env, services, {&window},
+                         ui::ProcessMessages);
         return process.Execute();
     };
     // The detailed report window does not exist yet; the window's default

@@ -10,9 +10,9 @@
 namespace korv::app {
 
 int RunKorvapp(const StartupHooks& hooks) {
-    auto inform = hooks.showInformation
-                      ? hooks.showInformation
-                      : [](const std::wstring& text) { ui::ShowInformation(nullptr, text); };
+    auto inform = hooks.showInformation ? hooks.showInformation : [](const std::wstring& text) {
+        ui::ShowInformation(nullptr, text);
+    };
 
     Korvapp app(ProgramPath());
 

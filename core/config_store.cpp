@@ -141,7 +141,8 @@ public:
     ValueReader(Registry& registry, const std::wstring& key) : registry_(registry), key_(key) {}
 
     void tri(const wchar_t* name, TCheckBoxState& field) {
-        if (const auto d = dword(name)) field = *d <= 2 ? static_cast<TCheckBoxState>(*d) : cbGrayed;
+        if (const auto d = dword(name))
+            field = *d <= 2 ? static_cast<TCheckBoxState>(*d) : cbGrayed;
     }
     void boolean(const wchar_t* name, bool& field) {
         if (const auto d = dword(name)) field = *d != 0;
@@ -156,7 +157,8 @@ public:
     void code(const wchar_t* name, T& field, std::span<const CodeEntry> list, T fallback) {
         const auto d = dword(name);
         if (!d) return;
-        const int64_t stored = std::is_signed_v<T> ? int64_t{static_cast<int32_t>(*d)} : int64_t{*d};
+        const int64_t stored = std::is_signed_v<T> ? int64_t{static_cast<int32_t>(*d)}
+                                                   : int64_t{*d};
         const bool known = std::any_of(list.begin(), list.end(),
                                        [&](const CodeEntry& e) { return e.code == stored; });
         field = known ? static_cast<T>(stored) : fallback;
@@ -191,7 +193,8 @@ bool sameName(const std::wstring& a, const std::wstring& b) { return SameTextIgn
 // The index of a value named "List<n>", if the name has that form.
 std::optional<uint64_t> listIndex(const std::wstring& name) {
     constexpr size_t prefix = 4;
-    if (name.size() <= prefix || name.size() > prefix + 9 || !sameName(name.substr(0, prefix), kListKey))
+    if (name.size() <= prefix || name.size() > prefix + 9 ||
+        !sameName(name.substr(0, prefix), kListKey))
         return std::nullopt;
     uint64_t n = 0;
     for (size_t i = prefix; i < name.size(); ++i) {
@@ -247,7 +250,9 @@ public:
         for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
         add(name, RegValue::binary(bytes, sizeof bytes));
     }
-    void text(const wchar_t* name, const std::wstring& field) { add(name, RegValue::string(field)); }
+    void text(const wchar_t* name, const std::wstring& field) {
+        add(name, RegValue::string(field));
+    }
 
 private:
     void add(const wchar_t* name, RegValue value) { values.emplace_back(name, std::move(value)); }

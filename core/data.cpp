@@ -29,7 +29,9 @@ void TData::WriteAllConfig() {
 
 // The store reports nothing to the user: a key that could not be written
 // keeps its earlier content (see core/config_store.h).
-void TData::WriteSettingsConfig() { WriteSettingsKey(registry_, keys_.globalSettings(), F_Settings); }
+void TData::WriteSettingsConfig() {
+    WriteSettingsKey(registry_, keys_.globalSettings(), F_Settings);
+}
 void TData::WriteFolderConfig() { WriteFolderKey(registry_, keys_.folderSettings(), F_FO); }
 void TData::WriteFileConfig() { WriteFileKey(registry_, keys_.fileSettings(), F_FI); }
 

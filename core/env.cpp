@@ -130,8 +130,8 @@ void TEnv::CurFill(const std::wstring& Name, const FindData& entry,
             reading = PhotoDateReading{};
         }
         F_CurHasExif = reading.hasDate;
-        F_CurPhotoAccepted =
-            reading.hasDate && reading.accepted && IsAcceptedPhotoDate(reading.value);
+        F_CurPhotoAccepted = reading.hasDate && reading.accepted &&
+                             IsAcceptedPhotoDate(reading.value);
         if (F_CurPhotoAccepted) F_CurPhotoValue = reading.value;
     }
 }

@@ -70,7 +70,15 @@ struct SnapshotServices {
 
 // The step of an item's write sequence that failed.
 // UndoJournal: the old values could not be recorded, so nothing was written.
-enum class FailStep : uint8_t { None, Attributes, Compression, TimeStamps, PhotoDate, NameCase, UndoJournal };
+enum class FailStep : uint8_t {
+    None,
+    Attributes,
+    Compression,
+    TimeStamps,
+    PhotoDate,
+    NameCase,
+    UndoJournal
+};
 
 // Why the item just processed failed, kept as data so that the log and the
 // detailed report each show it in their place (engine/failure_reason.h
@@ -82,7 +90,7 @@ struct TFailReason {
     // The photo store's PhotoFailure (engine/photo_date_writer.h) for the
     // photo step; 0 is PhotoFailure::None.
     uint8_t photoKind = 0;
-    bool stampOutOfRange = false;    // a new time stamp could not be built
+    bool stampOutOfRange = false;  // a new time stamp could not be built
     bool failed() const { return step != FailStep::None; }
     bool operator==(const TFailReason&) const = default;
 };

@@ -26,8 +26,8 @@ enum class HandoverError {
 
 struct Handover {
     int verb = -1;
-    std::wstring picked;             // verb 1 only
-    std::vector<std::wstring> paths; // in hand-over order, empty fields left out
+    std::wstring picked;              // verb 1 only
+    std::vector<std::wstring> paths;  // in hand-over order, empty fields left out
 };
 
 struct HandoverParse {

@@ -87,8 +87,10 @@ WindowRect PlaceWindow(const std::wstring& positionText, WindowRect window, int3
         if (pos.width != 0) window.width = pos.width;
         if (pos.height != 0) window.height = pos.height;
     }
-    if (window.left > desktopWidth) window.left = clampToInt32(int64_t{desktopWidth} - window.width);
-    if (window.top > desktopHeight) window.top = clampToInt32(int64_t{desktopHeight} - window.height);
+    if (window.left > desktopWidth)
+        window.left = clampToInt32(int64_t{desktopWidth} - window.width);
+    if (window.top > desktopHeight)
+        window.top = clampToInt32(int64_t{desktopHeight} - window.height);
     return window;
 }
 

@@ -6,8 +6,8 @@
 namespace korv {
 
 uint32_t AttributeBit(int index) {
-    static const uint32_t kBits[] = {attr::kReadOnly,   attr::kArchive,    attr::kSystem,
-                                     attr::kHidden,     attr::kCompressed, attr::kNotContentIndexed};
+    static const uint32_t kBits[] = {attr::kReadOnly, attr::kArchive,    attr::kSystem,
+                                     attr::kHidden,   attr::kCompressed, attr::kNotContentIndexed};
     return index >= 0 && index < 6 ? kBits[index] : 0;
 }
 
@@ -15,12 +15,9 @@ bool AttributeBitSet(int index, uint32_t word) { return (word & AttributeBit(ind
 
 uint32_t ApplyAttributeState(int index, TCheckBoxState state, uint32_t word) {
     switch (state) {
-        case cbChecked:
-            return word | AttributeBit(index);
-        case cbUnchecked:
-            return word & ~AttributeBit(index);
-        default:
-            return word;
+        case cbChecked: return word | AttributeBit(index);
+        case cbUnchecked: return word & ~AttributeBit(index);
+        default: return word;
     }
 }
 
@@ -28,8 +25,8 @@ std::wstring AttributesToText(uint32_t word) {
     const struct {
         int index;
         wchar_t letter;
-    } order[] = {{kAttrReadOnly, L'R'},   {kAttrHidden, L'H'},     {kAttrArchive, L'A'},
-                 {kAttrSystem, L'S'},     {kAttrCompressed, L'C'}, {kAttrIndex, L'I'}};
+    } order[] = {{kAttrReadOnly, L'R'}, {kAttrHidden, L'H'},     {kAttrArchive, L'A'},
+                 {kAttrSystem, L'S'},   {kAttrCompressed, L'C'}, {kAttrIndex, L'I'}};
     std::wstring text;
     for (const auto& o : order) text += AttributeBitSet(o.index, word) ? o.letter : L'-';
     return text;
@@ -60,7 +57,9 @@ std::wstring AsciiLower(std::wstring text) {
     return text;
 }
 
-bool IsFileNameCase(int code) { return code >= name_case::NameUpper && code <= name_case::NameExtLower; }
+bool IsFileNameCase(int code) {
+    return code >= name_case::NameUpper && code <= name_case::NameExtLower;
+}
 
 bool IsFolderNameCase(int code) {
     return code == name_case::NameUpper || code == name_case::NameLower;
@@ -75,10 +74,16 @@ std::wstring FileNameInCase(const std::wstring& path, int code) {
     switch (code) {
         case name_case::NameUpper: base = AsciiUpper(base); break;
         case name_case::ExtUpper: ext = AsciiUpper(ext); break;
-        case name_case::NameExtUpper: base = AsciiUpper(base); ext = AsciiUpper(ext); break;
+        case name_case::NameExtUpper:
+            base = AsciiUpper(base);
+            ext = AsciiUpper(ext);
+            break;
         case name_case::NameLower: base = AsciiLower(base); break;
         case name_case::ExtLower: ext = AsciiLower(ext); break;
-        case name_case::NameExtLower: base = AsciiLower(base); ext = AsciiLower(ext); break;
+        case name_case::NameExtLower:
+            base = AsciiLower(base);
+            ext = AsciiLower(ext);
+            break;
         default: return path;
     }
     return folder + base + ext;

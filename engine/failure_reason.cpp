@@ -5,31 +5,32 @@
 namespace korv {
 
 // TEnv keeps the photo kind as its underlying value (core is below the engine).
-static_assert(std::is_same_v<std::underlying_type_t<PhotoFailure>, decltype(TFailReason::photoKind)>);
+static_assert(
+    std::is_same_v<std::underlying_type_t<PhotoFailure>, decltype(TFailReason::photoKind)>);
 
 std::wstring FailStepText(const TMessages& m, FailStep step) {
     switch (step) {
-    case FailStep::Attributes: return m.MSG_GLFailAttributes;
-    case FailStep::Compression: return m.MSG_GLFailCompression;
-    case FailStep::TimeStamps: return m.MSG_GLFailTimeStamps;
-    case FailStep::PhotoDate: return m.MSG_GLFailPhotoDate;
-    case FailStep::NameCase: return m.MSG_GLFailNameCase;
-    case FailStep::UndoJournal: return m.MSG_GLFailUndoJournal;
-    case FailStep::None: break;
+        case FailStep::Attributes: return m.MSG_GLFailAttributes;
+        case FailStep::Compression: return m.MSG_GLFailCompression;
+        case FailStep::TimeStamps: return m.MSG_GLFailTimeStamps;
+        case FailStep::PhotoDate: return m.MSG_GLFailPhotoDate;
+        case FailStep::NameCase: return m.MSG_GLFailNameCase;
+        case FailStep::UndoJournal: return m.MSG_GLFailUndoJournal;
+        case FailStep::None: break;
     }
     return {};
 }
 
 std::wstring PhotoFailureText(const TMessages& m, PhotoFailure kind) {
     switch (kind) {
-    case PhotoFailure::ReadOnly: return m.MSG_GLPhotoReadOnly;
-    case PhotoFailure::Locked: return m.MSG_GLPhotoLocked;
-    case PhotoFailure::NotAPhoto: return m.MSG_GLPhotoNotJpeg;
-    case PhotoFailure::Malformed: return m.MSG_GLPhotoMalformed;
-    case PhotoFailure::SegmentTooLarge: return m.MSG_GLPhotoTooLarge;
-    case PhotoFailure::CannotKeep: return m.MSG_GLPhotoCannotKeep;
-    case PhotoFailure::FileSystem: return m.MSG_GLPhotoFileSystem;
-    case PhotoFailure::None: break;
+        case PhotoFailure::ReadOnly: return m.MSG_GLPhotoReadOnly;
+        case PhotoFailure::Locked: return m.MSG_GLPhotoLocked;
+        case PhotoFailure::NotAPhoto: return m.MSG_GLPhotoNotJpeg;
+        case PhotoFailure::Malformed: return m.MSG_GLPhotoMalformed;
+        case PhotoFailure::SegmentTooLarge: return m.MSG_GLPhotoTooLarge;
+        case PhotoFailure::CannotKeep: return m.MSG_GLPhotoCannotKeep;
+        case PhotoFailure::FileSystem: return m.MSG_GLPhotoFileSystem;
+        case PhotoFailure::None: break;
     }
     return {};
 }

@@ -22,21 +22,14 @@ bool DatePasses(const Filter& f, const FilterFacts& item) {
     switch (f.F_DTList) {
         case date_filter::CreatedBetween:
         case date_filter::CreatedBefore:
-        case date_filter::CreatedAfter:
-            stamp = item.created;
-            break;
+        case date_filter::CreatedAfter: stamp = item.created; break;
         case date_filter::ModifiedBetween:
         case date_filter::ModifiedBefore:
-        case date_filter::ModifiedAfter:
-            stamp = item.modified;
-            break;
+        case date_filter::ModifiedAfter: stamp = item.modified; break;
         case date_filter::AccessedBetween:
         case date_filter::AccessedBefore:
-        case date_filter::AccessedAfter:
-            stamp = item.accessed;
-            break;
-        default:
-            return true;
+        case date_filter::AccessedAfter: stamp = item.accessed; break;
+        default: return true;
     }
     switch ((f.F_DTList - date_filter::CreatedBetween) % 3) {
         case 0:  // between, both bounds included
@@ -54,7 +47,7 @@ bool AttributesPass(const Filter& f, const FilterFacts& item) {
         int index;
         TCheckBoxState state;
     } tests[] = {
-        {kAttrReadOnly, f.F_ReadOnly}, {kAttrArchive, f.F_Archive}, {kAttrHidden, f.F_Hidden},
+        {kAttrReadOnly, f.F_ReadOnly}, {kAttrArchive, f.F_Archive},     {kAttrHidden, f.F_Hidden},
         {kAttrSystem, f.F_System},     {kAttrCompressed, f.F_Compress}, {kAttrIndex, f.F_Index},
     };
     for (const auto& t : tests) {
@@ -70,14 +63,10 @@ bool SizePasses(const TFIF& f, const FilterFacts& item) {
     const uint64_t min = static_cast<uint64_t>(f.F_SizeMin) * unit;
     const uint64_t max = static_cast<uint64_t>(f.F_SizeMax) * unit;
     switch (f.F_SizeList) {
-        case size_filter::Between:
-            return min <= item.size && item.size <= max;
-        case size_filter::Smaller:
-            return item.size < min;
-        case size_filter::Greater:
-            return item.size > min;
-        default:
-            return true;
+        case size_filter::Between: return min <= item.size && item.size <= max;
+        case size_filter::Smaller: return item.size < min;
+        case size_filter::Greater: return item.size > min;
+        default: return true;
     }
 }
 }  // namespace
@@ -143,7 +132,8 @@ bool FolderFilterPasses(const TFOF& filter, const FilterFacts& item) {
     return true;
 }
 
-bool FileIncluded(const TFIF& filter, const FileExceptionList& exceptions, const FilterFacts& item) {
+bool FileIncluded(const TFIF& filter, const FileExceptionList& exceptions,
+                  const FilterFacts& item) {
     if (filter.F_Name && exceptions.Matches(item.name) != !filter.F_NameInclude) return false;
     return FileFilterPasses(filter, item);
 }

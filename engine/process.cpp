@@ -33,13 +33,13 @@ std::wstring FolderKey(std::wstring folder) {
 }
 
 std::wstring MaskErrorText(const TMessages& m, const MaskError& error) {
-    std::wstring text =
-        FormatPlaceholders(m.MSG_GLRunMask, {error.mask, std::to_wstring(error.position)});
+    std::wstring text = FormatPlaceholders(m.MSG_GLRunMask,
+                                           {error.mask, std::to_wstring(error.position)});
     std::wstring problem;
     switch (error.problem) {
-    case MaskProblem::TooManyStars: problem = m.MSG_GLRunMaskStars; break;
-    case MaskProblem::SetNotClosed: problem = m.MSG_GLRunMaskSet; break;
-    case MaskProblem::None: problem = error.reason; break;
+        case MaskProblem::TooManyStars: problem = m.MSG_GLRunMaskStars; break;
+        case MaskProblem::SetNotClosed: problem = m.MSG_GLRunMaskSet; break;
+        case MaskProblem::None: problem = error.reason; break;
     }
     if (!problem.empty()) text += L": " + problem;
     return text;
@@ -52,7 +52,11 @@ bool PhotoDateKnown(const TEnv& env) { return env.F_CurHasExif && env.F_CurPhoto
 
 TProcess::TProcess(const TFI& fi, const TFO& fo, TEnv& env, const ProcessServices& services,
                    std::vector<RunListener*> listeners, std::function<void()> pump)
-    : fi_(fi), fo_(fo), env_(env), services_(services), listeners_(std::move(listeners)),
+    : fi_(fi),
+      fo_(fo),
+      env_(env),
+      services_(services),
+      listeners_(std::move(listeners)),
       pump_(std::move(pump)),
       messages_(services.messages ? *services.messages : EnglishMessages()) {}
 
@@ -75,9 +79,10 @@ RunOutcome TProcess::Execute() {
 
     // Malformed masks stop the run before any item is touched.
     MaskError maskError;
-    const bool masksValid =
-        (!fi_.F_Filter.F_Name || fileExceptions_.Compile(fi_.F_Filter.F_NameList, maskError)) &&
-        (!fo_.F_Filter.F_Name || folderExceptions_.Compile(fo_.F_Filter.F_NameList, maskError));
+    const bool masksValid = (!fi_.F_Filter.F_Name ||
+                             fileExceptions_.Compile(fi_.F_Filter.F_NameList, maskError)) &&
+                            (!fo_.F_Filter.F_Name ||
+                             folderExceptions_.Compile(fo_.F_Filter.F_NameList, maskError));
 
     // A change that could not be undone is not made: without its journal
     // a real run writes nothing.
@@ -92,7 +97,8 @@ RunOutcome TProcess::Execute() {
     if (!masksValid) {
         outcome.error = MaskErrorText(messages_, maskError);
     } else if (journalError != err::kSuccess) {
-        std::wstring reason = FormatPlaceholders(messages_.MSG_GLFailError, {std::to_wstring(journalError)});
+        std::wstring reason = FormatPlaceholders(messages_.MSG_GLFailError,
+                                                 {std::to_wstring(journalError)});
         const std::wstring text = services_.fs.errorText(journalError);
         if (!text.empty()) reason += L", " + text;
         outcome.error = FormatPlaceholders(messages_.MSG_GLRunNoUndoJournal, {reason});
@@ -139,7 +145,8 @@ bool TProcess::MayEnter(const std::wstring& folder, uint32_t attributes) {
         if (!frame.resolved) {
             std::wstring resolved;
             frame.finalPath = AsciiLower(
-                services_.fs.finalPath(frame.path, resolved) == err::kSuccess ? resolved : frame.path);
+                services_.fs.finalPath(frame.path, resolved) == err::kSuccess ? resolved
+                                                                              : frame.path);
             frame.resolved = true;
         }
         if (frame.finalPath == target) return false;
@@ -230,7 +237,9 @@ FilterFacts TProcess::CurrentFacts() const {
 
 bool TProcess::FileNameExcepted() const { return fileExceptions_.Matches(env_.F_CurName); }
 bool TProcess::FolderNameExcepted() const { return folderExceptions_.Matches(env_.F_CurName); }
-bool TProcess::FileFilterPasses() const { return korv::FileFilterPasses(fi_.F_Filter, CurrentFacts()); }
+bool TProcess::FileFilterPasses() const {
+    return korv::FileFilterPasses(fi_.F_Filter, CurrentFacts());
+}
 bool TProcess::FolderFilterPasses() const {
     return korv::FolderFilterPasses(fo_.F_Filter, CurrentFacts());
 }
@@ -260,8 +269,7 @@ void TProcess::ProcessFile(const std::wstring& path) {
     FillLogBefore();
     // The log never shows the placeholder as a photo date.
     const bool photoKnown = PhotoDateKnown(env_);
-    if (photoKnown)
-        env_.F_LogPhotoDT_O = FormatLogDateTime(services_.format, env_.F_CurPhotoValue);
+    if (photoKnown) env_.F_LogPhotoDT_O = FormatLogDateTime(services_.format, env_.F_CurPhotoValue);
 
     ItemPlan plan;
     plan.isFile = true;
@@ -281,7 +289,8 @@ void TProcess::ProcessFolder(const std::wstring& path) {
     Pump();
     const TFOF& filter = fo_.F_Filter;
     bool included = true;
-    if (filter.F_Name) included = filter.F_NameInclude ? !FolderNameExcepted() : FolderNameExcepted();
+    if (filter.F_Name)
+        included = filter.F_NameInclude ? !FolderNameExcepted() : FolderNameExcepted();
     if (included) included = FolderFilterPasses();
     if (!included) {
         ++env_.F_RunFOExclude;
@@ -293,8 +302,9 @@ void TProcess::ProcessFolder(const std::wstring& path) {
 
     ItemPlan plan;
     plan.isFile = false;
-    plan.casePath = IsFolderNameCase(fo_.F_NameList) ? FolderPathInCase(env_.F_CurName, fo_.F_NameList)
-                                                     : std::wstring();
+    plan.casePath = IsFolderNameCase(fo_.F_NameList)
+                        ? FolderPathInCase(env_.F_CurName, fo_.F_NameList)
+                        : std::wstring();
     plan.stampOptions = StampOptionsOf(fo_);
     plan.attributeOptions = AttributeOptionsOf(fo_);
     if (ApplyItem(plan))
@@ -323,7 +333,8 @@ bool TProcess::ApplyItem(const ItemPlan& plan) {
 
     const StampValues current{env_.F_CurCreatedValue, env_.F_CurModifiedValue,
                               env_.F_CurAccessedValue, env_.F_CurPhotoValue};
-    const auto stamps = ComputeStamps(plan.stampOptions, current, plan.photoKnown, services_.random);
+    const auto stamps = ComputeStamps(plan.stampOptions, current, plan.photoKnown,
+                                      services_.random);
 
     bool success = false;
     if (!stamps) {
@@ -335,14 +346,15 @@ bool TProcess::ApplyItem(const ItemPlan& plan) {
         changes.stamps = *stamps;
         changes.ntfs = OnNTFSVolume(env_.F_CurName);
         changes.currentWord = env_.F_CurAttributes;
-        changes.newWord = NewAttributeWord(env_.F_CurAttributes, plan.attributeOptions, changes.ntfs);
+        changes.newWord = NewAttributeWord(env_.F_CurAttributes, plan.attributeOptions,
+                                           changes.ntfs);
         changes.compress = plan.attributeOptions.compress;
         changes.writeTimes = plan.stampOptions.dateTime;
         changes.writePhoto = plan.photoKnown && stamps->photo != env_.F_CurPhotoValue;
-        const ErrorCode journalError =
-            journaling_ && !env_.F_RunSimulate
-                ? services_.journal->Intent(changes.diskPath, PlannedUndoParts(changes))
-                : err::kSuccess;
+        const ErrorCode journalError = journaling_ && !env_.F_RunSimulate
+                                           ? services_.journal->Intent(changes.diskPath,
+                                                                       PlannedUndoParts(changes))
+                                           : err::kSuccess;
         if (env_.F_RunSimulate) {
             success = true;
         } else if (journalError != err::kSuccess) {
@@ -351,9 +363,8 @@ bool TProcess::ApplyItem(const ItemPlan& plan) {
             reason.systemError = journalError;
             Fail(reason);
         } else {
-            const WriteResult written =
-                WriteItemChanges(services_.fs, services_.tz,
-                                 plan.isFile ? services_.photoWriter : nullptr, changes);
+            const WriteResult written = WriteItemChanges(
+                services_.fs, services_.tz, plan.isFile ? services_.photoWriter : nullptr, changes);
             success = written.success;
             if (journaling_) services_.journal->Done(written.finalPath);
             if (written.folderTouched) FolderChanged(FolderPart(written.finalPath));

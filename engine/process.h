@@ -121,7 +121,9 @@ private:
     void Fail(const TFailReason& reason);
     // The volume test, asked once per drive in a run rather than per item.
     bool OnNTFSVolume(const std::wstring& path);
-    SnapshotServices Snapshot() const { return {services_.fs, services_.tz, services_.photoSource}; }
+    SnapshotServices Snapshot() const {
+        return {services_.fs, services_.tz, services_.photoSource};
+    }
 
     const TFI& fi_;
     const TFO& fo_;

@@ -6,8 +6,18 @@ namespace {
 enum Stamp { kCreated = 0, kModified = 1, kAccessed = 2, kPhoto = 3 };
 
 // Where a date-source code takes a stamp's new value from.
-enum class Source { None, PageCreated, PageModified, PageAccessed, PagePhoto,
-                    OwnCreated, OwnModified, OwnAccessed, OwnPhoto, Offset };
+enum class Source {
+    None,
+    PageCreated,
+    PageModified,
+    PageAccessed,
+    PagePhoto,
+    OwnCreated,
+    OwnModified,
+    OwnAccessed,
+    OwnPhoto,
+    Offset
+};
 
 Source SourceOf(bool folder, int stamp, int code) {
     using namespace date_source;
@@ -15,25 +25,67 @@ Source SourceOf(bool folder, int stamp, int code) {
     int names = -1;  // the stamp that the code itself names
     if (!folder) {
         switch (code) {
-            case FICreatedGUI: source = Source::PageCreated; names = kCreated; break;
-            case FIModifiedGUI: source = Source::PageModified; names = kModified; break;
-            case FIAccessedGUI: source = Source::PageAccessed; names = kAccessed; break;
-            case FIPhotoGUI: source = Source::PagePhoto; names = kPhoto; break;
-            case FICreatedFile: source = Source::OwnCreated; names = kCreated; break;
-            case FIModifiedFile: source = Source::OwnModified; names = kModified; break;
-            case FIAccessedFile: source = Source::OwnAccessed; names = kAccessed; break;
-            case FIPhotoFile: source = Source::OwnPhoto; names = kPhoto; break;
+            case FICreatedGUI:
+                source = Source::PageCreated;
+                names = kCreated;
+                break;
+            case FIModifiedGUI:
+                source = Source::PageModified;
+                names = kModified;
+                break;
+            case FIAccessedGUI:
+                source = Source::PageAccessed;
+                names = kAccessed;
+                break;
+            case FIPhotoGUI:
+                source = Source::PagePhoto;
+                names = kPhoto;
+                break;
+            case FICreatedFile:
+                source = Source::OwnCreated;
+                names = kCreated;
+                break;
+            case FIModifiedFile:
+                source = Source::OwnModified;
+                names = kModified;
+                break;
+            case FIAccessedFile:
+                source = Source::OwnAccessed;
+                names = kAccessed;
+                break;
+            case FIPhotoFile:
+                source = Source::OwnPhoto;
+                names = kPhoto;
+                break;
             case Offset: source = Source::Offset; break;
             default: break;
         }
     } else {
         switch (code) {
-            case FOCreatedGUI: source = Source::PageCreated; names = kCreated; break;
-            case FOModifiedGUI: source = Source::PageModified; names = kModified; break;
-            case FOAccessedGUI: source = Source::PageAccessed; names = kAccessed; break;
-            case FOCreatedFolder: source = Source::OwnCreated; names = kCreated; break;
-            case FOModifiedFolder: source = Source::OwnModified; names = kModified; break;
-            case FOAccessedFolder: source = Source::OwnAccessed; names = kAccessed; break;
+            case FOCreatedGUI:
+                source = Source::PageCreated;
+                names = kCreated;
+                break;
+            case FOModifiedGUI:
+                source = Source::PageModified;
+                names = kModified;
+                break;
+            case FOAccessedGUI:
+                source = Source::PageAccessed;
+                names = kAccessed;
+                break;
+            case FOCreatedFolder:
+                source = Source::OwnCreated;
+                names = kCreated;
+                break;
+            case FOModifiedFolder:
+                source = Source::OwnModified;
+                names = kModified;
+                break;
+            case FOAccessedFolder:
+                source = Source::OwnAccessed;
+                names = kAccessed;
+                break;
             case Offset: source = Source::Offset; break;
             default: break;
         }
@@ -45,13 +97,15 @@ template <class Page>
 StampOptions CommonOptionsOf(const Page& o) {
     StampOptions s;
     s.dateTime = o.F_DateTime;
-    s.created = {o.F_CreatedDate, o.F_CreatedTime, o.F_CreatedValue, o.F_CreatedList, o.F_CreatedToggle};
+    s.created = {o.F_CreatedDate, o.F_CreatedTime, o.F_CreatedValue, o.F_CreatedList,
+                 o.F_CreatedToggle};
     s.modified = {o.F_ModifiedDate, o.F_ModifiedTime, o.F_ModifiedValue, o.F_ModifiedList,
                   o.F_ModifiedToggle};
     s.accessed = {o.F_AccessedDate, o.F_AccessedTime, o.F_AccessedValue, o.F_AccessedList,
                   o.F_AccessedToggle};
-    s.mask = {o.F_MaskDay, o.F_MaskMonth, o.F_MaskYear, o.F_MaskHour, o.F_MaskMinute, o.F_MaskSecond};
-    s.offset = {o.F_OffsetDay, o.F_OffsetMonth, o.F_OffsetYear,
+    s.mask = {o.F_MaskDay,  o.F_MaskMonth,  o.F_MaskYear,
+              o.F_MaskHour, o.F_MaskMinute, o.F_MaskSecond};
+    s.offset = {o.F_OffsetDay,  o.F_OffsetMonth,  o.F_OffsetYear,
                 o.F_OffsetHour, o.F_OffsetMinute, o.F_OffsetSecond};
     s.limit = o.F_Limit;
     s.limitMinForce = o.F_LimitMinForce;

@@ -71,11 +71,13 @@ bool WildcardMask::TryCompile(const std::wstring& text, WildcardMask& out, MaskE
                 for (unsigned m = lo; m <= static_cast<unsigned>(hi) && m < 256; ++m) {
                     token.set.set(m);
                     const wchar_t other = AsciiSwapCase(static_cast<wchar_t>(m));
-                    if (other != static_cast<wchar_t>(m)) token.set.set(static_cast<unsigned>(other));
+                    if (other != static_cast<wchar_t>(m))
+                        token.set.set(static_cast<unsigned>(other));
                 }
             }
             if (!closed) {
-                error = {text, open + 1, L"\"[\" is not closed by \"]\"", MaskProblem::SetNotClosed};
+                error = {text, open + 1, L"\"[\" is not closed by \"]\"",
+                         MaskProblem::SetNotClosed};
                 return false;
             }
             i = j;
@@ -97,8 +99,7 @@ WildcardMask::WildcardMask(const std::wstring& text) {
 
 bool WildcardMask::TokenMatches(const Token& token, wchar_t c) const {
     switch (token.kind) {
-        case Kind::AnyOne:
-            return true;
+        case Kind::AnyOne: return true;
         case Kind::Literal:
             if (token.ch == c) return true;
             return IsAsciiLetter(c) && AsciiLower(c) == AsciiLower(token.ch);
@@ -107,8 +108,7 @@ bool WildcardMask::TokenMatches(const Token& token, wchar_t c) const {
             const bool member = code < 256 && token.set.test(code);
             return member != token.negated;
         }
-        case Kind::Star:
-            break;
+        case Kind::Star: break;
     }
     return false;
 }

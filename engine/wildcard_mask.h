@@ -56,9 +56,9 @@ private:
     enum class Kind { Literal, AnyOne, Star, Set };
     struct Token {
         Kind kind = Kind::Literal;
-        wchar_t ch = 0;           // Literal
-        std::bitset<256> set;     // Set (negation already applied to members)
-        bool negated = false;     // Set: characters >= 256 match only a negated set
+        wchar_t ch = 0;        // Literal
+        std::bitset<256> set;  // Set (negation already applied to members)
+        bool negated = false;  // Set: characters >= 256 match only a negated set
     };
     bool TokenMatches(const Token& token, wchar_t c) const;
 

@@ -56,8 +56,8 @@ Catalogue Catalogue::parse(const std::wstring& text) {
         if (line.empty() || line[0] == L';') continue;
         if (line[0] == L'[') {
             const size_t close = line.find(L']');
-            const std::wstring name =
-                trim(line.substr(1, close == std::wstring::npos ? std::wstring::npos : close - 1));
+            const std::wstring name = trim(
+                line.substr(1, close == std::wstring::npos ? std::wstring::npos : close - 1));
             section = &catalogue.sections_[FoldName(name)];
             continue;
         }
@@ -71,7 +71,7 @@ Catalogue Catalogue::parse(const std::wstring& text) {
 }
 
 std::wstring Catalogue::readString(const std::wstring& section, const std::wstring& key,
-                                          const std::wstring& fallback) const {
+                                   const std::wstring& fallback) const {
     const auto s = sections_.find(FoldName(section));
     if (s == sections_.end()) return fallback;
     const auto k = s->second.find(FoldName(key));

@@ -6,8 +6,7 @@ namespace {
 constexpr wchar_t kKeepLine[] = L"fsdef";
 }
 
-std::vector<TextChange> TranslateFormTexts(const Catalogue& catalogue,
-                                           const std::wstring& formName,
+std::vector<TextChange> TranslateFormTexts(const Catalogue& catalogue, const std::wstring& formName,
                                            const std::vector<ComponentTexts>& components) {
     using Target = TextChange::Target;
     std::vector<TextChange> changes;
@@ -47,8 +46,7 @@ std::vector<TextChange> TranslateFormTexts(const Catalogue& catalogue,
                     if (!v.empty()) changes.push_back({Target::ColumnCaption, c, i, std::move(v)});
                     break;
                 }
-                case ComponentKind::Other:
-                    break;
+                case ComponentKind::Other: break;
             }
         }
     }

@@ -41,8 +41,7 @@ struct TextChange {
 // and "<form>.<component>.Caption", ".Hint", ".lines[i]", ".items[i]",
 // ".Column[i].Caption". Empty values change nothing, except for lines, where
 // only the marker "fsdef" (the read fallback) leaves the line as it is.
-std::vector<TextChange> TranslateFormTexts(const Catalogue& catalogue,
-                                           const std::wstring& formName,
+std::vector<TextChange> TranslateFormTexts(const Catalogue& catalogue, const std::wstring& formName,
                                            const std::vector<ComponentTexts>& components);
 
 }  // namespace korv

@@ -120,11 +120,13 @@ struct ExtensionMessage {
     const wchar_t* defaultText;
 };
 inline constexpr ExtensionMessage kExtMenu{L"MSG_GLMenu", L"Change Attributes"};
-inline constexpr ExtensionMessage kExtMenuPick{L"MSG_GLMenuPick", L"Change Attributes / Use Current"};
+inline constexpr ExtensionMessage kExtMenuPick{L"MSG_GLMenuPick",
+                                               L"Change Attributes / Use Current"};
 inline constexpr ExtensionMessage kExtMenuLast{L"MSG_GLMenuLast", L"Change Attributes / Use Saved"};
-inline constexpr ExtensionMessage kExtNoMain{L"MSG_GLNoMain", L"Unable to execute Korvane (korvapp.exe)"};
+inline constexpr ExtensionMessage kExtNoMain{L"MSG_GLNoMain",
+                                             L"Unable to execute Korvane (korvapp.exe)"};
 inline constexpr ExtensionMessage kExtensionMessages[] = {kExtMenu, kExtMenuPick, kExtMenuLast,
-                                                         kExtNoMain};
+                                                          kExtNoMain};
 
 // `format` with each "%d" or "%s" replaced by the next argument and "%%" by
 // "%". Placeholders beyond the arguments stay as they are, so a translated

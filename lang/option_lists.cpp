@@ -1,6 +1,5 @@
 #include "lang/option_lists.h"
 
-
 namespace korv {
 
 namespace {
@@ -76,7 +75,8 @@ constexpr OptionDef kSizeUnits[] = {
 OptionList build(const Catalogue* catalogue, std::span<const OptionDef> defs) {
     OptionList list;
     list.reserve(defs.size());
-    for (const OptionDef& d : defs) list.push_back({ReadMessage(catalogue, d.defaultText, d.key), d.code});
+    for (const OptionDef& d : defs)
+        list.push_back({ReadMessage(catalogue, d.defaultText, d.key), d.code});
     return list;
 }
 

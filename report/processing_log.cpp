@@ -35,10 +35,10 @@ std::vector<LogLine> SummaryLines(const TMessages& m, const TEnv& env) {
     std::wstring headline = m.MSG_GLLogSummary;
     if (env.F_RunCanceled) headline += L" " + m.MSG_GLLogAborted;
     // Sums in 64 bits: three 32-bit counters cannot overflow them.
-    const uint64_t filesAnalysed =
-        uint64_t{env.F_RunFISuccess} + env.F_RunFIFailed + env.F_RunFIExclude;
-    const uint64_t foldersAnalysed =
-        uint64_t{env.F_RunFOSuccess} + env.F_RunFOFailed + env.F_RunFOExclude;
+    const uint64_t filesAnalysed = uint64_t{env.F_RunFISuccess} + env.F_RunFIFailed +
+                                   env.F_RunFIExclude;
+    const uint64_t foldersAnalysed = uint64_t{env.F_RunFOSuccess} + env.F_RunFOFailed +
+                                     env.F_RunFOExclude;
     return {
         {L""},
         {headline, true},
@@ -62,35 +62,35 @@ std::wstring ProcessingLog::nowText() { return view_.dateTimeText(clock_.localNo
 
 void ProcessingLog::Log_Messages(int P_State, TEnv& env) {
     switch (P_State) {
-    case 0:
-        view_.clearLog();
-        view_.setProgress(L"", L"");
-        view_.appendLine({messages_.MSG_GLLogStart + L" " + nowText(), true});
-        view_.appendLine({L""});
-        return;
-    case 1: {
-        if (!env.F_LogSuccess) view_.appendLine({FailureLine(messages_, env)});
-        TDateTime now;
-        if (SystemTimeToDateTime(clock_.localNow(), now) && ProgressDue(env.F_RunMNTimer, now)) {
-            view_.setProgress(ProgressText(messages_, env.F_RunFISuccess, env.F_RunFOSuccess),
-                              CurrentText(messages_, env.F_LogName));
-            env.F_RunMNTimer = now;
+        case 0:
+            view_.clearLog();
+            view_.setProgress(L"", L"");
+            view_.appendLine({messages_.MSG_GLLogStart + L" " + nowText(), true});
+            view_.appendLine({L""});
+            return;
+        case 1: {
+            if (!env.F_LogSuccess) view_.appendLine({FailureLine(messages_, env)});
+            TDateTime now;
+            if (SystemTimeToDateTime(clock_.localNow(), now) &&
+                ProgressDue(env.F_RunMNTimer, now)) {
+                view_.setProgress(ProgressText(messages_, env.F_RunFISuccess, env.F_RunFOSuccess),
+                                  CurrentText(messages_, env.F_LogName));
+                env.F_RunMNTimer = now;
+            }
+            return;
         }
-        return;
-    }
-    case 2:
-        for (const LogLine& line : SummaryLines(messages_, env)) view_.appendLine(line);
-        for (const std::wstring& item : env.F_IntItems) {
-            view_.appendLine({item});
-            view_.pump();
-        }
-        view_.setProgress(L"", L"");
-        view_.appendLine({L""});
-        view_.appendLine({messages_.MSG_GLLogEnd + L" " + nowText(), true});
-        view_.scrollToEnd();
-        return;
-    default:
-        return;
+        case 2:
+            for (const LogLine& line : SummaryLines(messages_, env)) view_.appendLine(line);
+            for (const std::wstring& item : env.F_IntItems) {
+                view_.appendLine({item});
+                view_.pump();
+            }
+            view_.setProgress(L"", L"");
+            view_.appendLine({L""});
+            view_.appendLine({messages_.MSG_GLLogEnd + L" " + nowText(), true});
+            view_.scrollToEnd();
+            return;
+        default: return;
     }
 }
 

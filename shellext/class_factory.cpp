@@ -26,7 +26,9 @@ STDMETHODIMP ClassFactory::QueryInterface(REFIID riid, void** object) {
     });
 }
 
-STDMETHODIMP_(ULONG) ClassFactory::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
+STDMETHODIMP_(ULONG) ClassFactory::AddRef() {
+    return static_cast<ULONG>(InterlockedIncrement(&refs_));
+}
 
 STDMETHODIMP_(ULONG) ClassFactory::Release() {
     const LONG left = InterlockedDecrement(&refs_);

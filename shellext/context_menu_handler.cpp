@@ -155,11 +155,13 @@ void KorvExt::Run(Command command, HWND owner) {
     const std::wstring folder = ModuleFolder();
     // Without our own folder there is no full path to start: never let the
     // system look for a korvapp.exe elsewhere.
-    const LaunchOutcome outcome =
-        folder.empty() ? LaunchOutcome{}
-                       : LaunchAndHandOver(folder + L"korvapp.exe", BuildHandOver(command, *paths));
+    const LaunchOutcome outcome = folder.empty()
+                                      ? LaunchOutcome{}
+                                      : LaunchAndHandOver(folder + L"korvapp.exe",
+                                                          BuildHandOver(command, *paths));
     if (LaunchFailed(outcome))
-        MessageBoxW(owner, ReadMenuTexts(folder).noMain.c_str(), L"Korvane", MB_OK | MB_ICONINFORMATION);
+        MessageBoxW(owner, ReadMenuTexts(folder).noMain.c_str(), L"Korvane",
+                    MB_OK | MB_ICONINFORMATION);
 }
 
 // The commands have no verb names and no help texts.

@@ -56,7 +56,8 @@ LaunchOutcome LaunchAndHandOver(const std::wstring& program, const std::wstring&
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
     if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                        NORMAL_PRIORITY_CLASS | CREATE_SUSPENDED, nullptr, nullptr, &startup, &info)) {
+                        NORMAL_PRIORITY_CLASS | CREATE_SUSPENDED, nullptr, nullptr, &startup,
+                        &info)) {
         outcome.error = GetLastError();
         return outcome;
     }
@@ -76,14 +77,9 @@ LaunchOutcome LaunchAndHandOver(const std::wstring& program, const std::wstring&
 
     HANDLE waits[2] = {event.get(), process.get()};
     switch (WaitForMultipleObjects(2, waits, FALSE, waitMs)) {
-        case WAIT_OBJECT_0:
-            break;
-        case WAIT_OBJECT_0 + 1:
-            outcome.result = LaunchResult::EndedWithoutSignal;
-            return outcome;
-        default:
-            outcome.result = LaunchResult::NoSignalInTime;
-            return outcome;
+        case WAIT_OBJECT_0: break;
+        case WAIT_OBJECT_0 + 1: outcome.result = LaunchResult::EndedWithoutSignal; return outcome;
+        default: outcome.result = LaunchResult::NoSignalInTime; return outcome;
     }
 
     HWND window = FindMainWindow(info.dwProcessId);

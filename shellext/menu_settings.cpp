@@ -22,7 +22,8 @@ MenuTexts ReadMenuTexts(const std::wstring& folder) {
     MenuTexts texts;
     Win32FileSystem fs;
     // OpenLanguageFile wants a program path; any name in the folder will do.
-    auto catalogue = OpenLanguageFile(fs, folder + L"korvext.dll", L"messages.ini", DecodeSystemAnsi);
+    auto catalogue = OpenLanguageFile(fs, folder + L"korvext.dll", L"messages.ini",
+                                      DecodeSystemAnsi);
     if (!catalogue) return texts;
     Take(*catalogue, L"MSG_GLMenu", texts.change);
     Take(*catalogue, L"MSG_GLMenuPick", texts.useCurrent);
@@ -33,8 +34,8 @@ MenuTexts ReadMenuTexts(const std::wstring& folder) {
 
 bool OtherIconSetting() {
     HKEY raw = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Korvane\\Global Settings", 0, KEY_READ, &raw) !=
-        ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Korvane\\Global Settings", 0, KEY_READ,
+                      &raw) != ERROR_SUCCESS)
         return true;
     win32::KeyHandle key(raw);
     DWORD value = 0;

@@ -8,9 +8,9 @@
 namespace korv::ext {
 
 struct MenuTexts {
-    std::wstring change = L"Change Attributes";                      // MSG_GLMenu
-    std::wstring useCurrent = L"Change Attributes / Use Current";    // MSG_GLMenuPick
-    std::wstring useSaved = L"Change Attributes / Use Saved";        // MSG_GLMenuLast
+    std::wstring change = L"Change Attributes";                        // MSG_GLMenu
+    std::wstring useCurrent = L"Change Attributes / Use Current";      // MSG_GLMenuPick
+    std::wstring useSaved = L"Change Attributes / Use Saved";          // MSG_GLMenuLast
     std::wstring noMain = L"Unable to execute Korvane (korvapp.exe)";  // MSG_GLNoMain
 };
 

@@ -35,9 +35,11 @@ HRESULT WriteString(const std::wstring& keyName, const wchar_t* valueName,
 // Deletes `keyName` with its sub-keys; a key that does not exist is fine.
 HRESULT DeleteTree(const std::wstring& keyName) {
     LSTATUS status = RegDeleteTreeW(HKEY_CLASSES_ROOT, keyName.c_str());
-    if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) return HRESULT_FROM_WIN32(status);
+    if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND)
+        return HRESULT_FROM_WIN32(status);
     status = RegDeleteKeyW(HKEY_CLASSES_ROOT, keyName.c_str());
-    if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) return HRESULT_FROM_WIN32(status);
+    if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND)
+        return HRESULT_FROM_WIN32(status);
     return S_OK;
 }
 
@@ -68,7 +70,8 @@ HRESULT RegisterServer(const std::wstring& modulePath) {
     const std::wstring classKey = ClassKey();
     HRESULT hr = WriteString(classKey, nullptr, kHandlerName);
     if (SUCCEEDED(hr)) hr = WriteString(classKey + L"\\InprocServer32", nullptr, modulePath);
-    if (SUCCEEDED(hr)) hr = WriteString(classKey + L"\\InprocServer32", L"ThreadingModel", L"Apartment");
+    if (SUCCEEDED(hr))
+        hr = WriteString(classKey + L"\\InprocServer32", L"ThreadingModel", L"Apartment");
     for (const wchar_t* parent : kHandlerParents)
         if (SUCCEEDED(hr)) hr = WriteString(HandlerKey(parent), nullptr, ClassIdText());
     return hr;

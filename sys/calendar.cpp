@@ -58,12 +58,13 @@ bool fileTimeToSystemTime(FileTime ft, SystemTime& st) {
 
 bool systemTimeToFileTime(const SystemTime& st, FileTime& ft) {
     if (st.year < 1601 || st.year > 30827 || st.month < 1 || st.month > 12 || st.day < 1 ||
-        st.day > daysInMonth(st.year, st.month) || st.hour < 0 || st.hour > 23 ||
-        st.minute < 0 || st.minute > 59 || st.second < 0 || st.second > 59 ||
-        st.milliseconds < 0 || st.milliseconds > 999)
+        st.day > daysInMonth(st.year, st.month) || st.hour < 0 || st.hour > 23 || st.minute < 0 ||
+        st.minute > 59 || st.second < 0 || st.second > 59 || st.milliseconds < 0 ||
+        st.milliseconds > 999)
         return false;
     const int64_t days = daysFromCivil(st.year, static_cast<unsigned>(st.month),
-                                       static_cast<unsigned>(st.day)) - kEpoch1601;
+                                       static_cast<unsigned>(st.day)) -
+                         kEpoch1601;
     const uint64_t ms = static_cast<uint64_t>(days) * kMsPerDay + st.hour * 3'600'000ull +
                         st.minute * 60'000ull + st.second * 1000ull + st.milliseconds;
     ft.ticks = ms * kTicksPerMs;

@@ -17,8 +17,8 @@ namespace korv {
 struct FindData {
     uint32_t attributes = 0;
     FileTime created, accessed, modified;
-    uint64_t size = 0;     // nFileSizeHigh:nFileSizeLow
-    std::wstring name;     // the name as stored on disk, no folder part
+    uint64_t size = 0;  // nFileSizeHigh:nFileSizeLow
+    std::wstring name;  // the name as stored on disk, no folder part
 };
 
 // An open directory search (FindFirstFileW handle); closed by the destructor.
@@ -66,9 +66,9 @@ public:
     virtual ErrorCode write(const void* buffer, size_t size) = 0;
     virtual ErrorCode seek(uint64_t position) = 0;  // from the start
     virtual ErrorCode position(uint64_t& out) = 0;
-    virtual ErrorCode size(uint64_t& out) = 0;       // GetFileSizeEx
-    virtual ErrorCode truncate() = 0;                // SetEndOfFile at the position
-    virtual ErrorCode flush() = 0;                   // FlushFileBuffers
+    virtual ErrorCode size(uint64_t& out) = 0;  // GetFileSizeEx
+    virtual ErrorCode truncate() = 0;           // SetEndOfFile at the position
+    virtual ErrorCode flush() = 0;              // FlushFileBuffers
 };
 
 class FileSystem {
@@ -108,7 +108,8 @@ public:
     // ReplaceFileW(replaced, replacement, no backup): the replacement takes
     // the place of `replaced`, keeping its attributes, creation time and
     // security; the replacement name is gone afterwards.
-    virtual ErrorCode replaceFile(const std::wstring& replaced, const std::wstring& replacement) = 0;
+    virtual ErrorCode replaceFile(const std::wstring& replaced,
+                                  const std::wstring& replacement) = 0;
     // DeleteFileW.
     virtual ErrorCode deleteFile(const std::wstring& path) = 0;
     // CreateDirectoryW / RemoveDirectoryW.

@@ -31,7 +31,8 @@ public:
     virtual bool keyExists(const std::wstring& key) = 0;
     // RegCreateKeyExW: creates the key and the missing keys above it.
     virtual ErrorCode createKey(const std::wstring& key) = 0;
-    virtual std::optional<RegValue> readValue(const std::wstring& key, const std::wstring& name) = 0;
+    virtual std::optional<RegValue> readValue(const std::wstring& key,
+                                              const std::wstring& name) = 0;
     // Creates the key when it is missing.
     virtual ErrorCode writeValue(const std::wstring& key, const std::wstring& name,
                                  const RegValue& value) = 0;

@@ -34,8 +34,8 @@ using AnsiDecoder = std::wstring (*)(const uint8_t* data, size_t size);
 std::wstring DecodeText(const std::vector<uint8_t>& bytes, AnsiDecoder ansi = DecodeWindows1252);
 
 // Encoders, without a byte-order mark. These are the program's only UTF-8
-// and UTF-16 encoders: every byte edge (files, logs, console) uses them. Natively (32-bit wchar_t) code points
-// above U+FFFF become surrogate pairs in UTF-16.
+// and UTF-16 encoders: every byte edge (files, logs, console) uses them. Natively (32-bit wchar_t)
+// code points above U+FFFF become surrogate pairs in UTF-16.
 std::vector<uint8_t> EncodeUtf8(const std::wstring& text);
 std::vector<uint8_t> EncodeUtf16Le(const std::wstring& text);
 

@@ -120,42 +120,41 @@ void Component::moveBy(int dx, int dy) {
 
 bool Container::reflect(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
-    case WM_COMMAND:
-        if (lParam) {
-            if (Component* c = fromHwnd(reinterpret_cast<HWND>(lParam))) {
-                c->onCommand(HIWORD(wParam));
-                result = 0;
+        case WM_COMMAND:
+            if (lParam) {
+                if (Component* c = fromHwnd(reinterpret_cast<HWND>(lParam))) {
+                    c->onCommand(HIWORD(wParam));
+                    result = 0;
+                    return true;
+                }
+            }
+            return false;
+        case WM_NOTIFY: {
+            auto* header = reinterpret_cast<NMHDR*>(lParam);
+            if (Component* c = fromHwnd(header->hwndFrom)) {
+                result = c->onNotify(header);
                 return true;
             }
+            return false;
         }
-        return false;
-    case WM_NOTIFY: {
-        auto* header = reinterpret_cast<NMHDR*>(lParam);
-        if (Component* c = fromHwnd(header->hwndFrom)) {
-            result = c->onNotify(header);
+        case WM_CONTEXTMENU:
+            if (Component* c = fromHwnd(reinterpret_cast<HWND>(wParam))) {
+                if (c->contextMenu(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) {
+                    result = 0;
+                    return true;
+                }
+            }
+            return false;
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORBTN: {
+            // Labels and boxes on the face colour of the page they sit on.
+            HDC dc = reinterpret_cast<HDC>(wParam);
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+            result = reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
             return true;
         }
-        return false;
-    }
-    case WM_CONTEXTMENU:
-        if (Component* c = fromHwnd(reinterpret_cast<HWND>(wParam))) {
-            if (c->contextMenu(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) {
-                result = 0;
-                return true;
-            }
-        }
-        return false;
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN: {
-        // Labels and boxes on the face colour of the page they sit on.
-        HDC dc = reinterpret_cast<HDC>(wParam);
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-        result = reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-        return true;
-    }
-    default:
-        return false;
+        default: return false;
     }
 }
 
@@ -173,8 +172,8 @@ void Panel::createPanel(HWND parent, const Bounds& b, bool visible) {
     HWND window = CreateWindowExW(WS_EX_CONTROLPARENT, kPanelClass, L"",
                                   WS_CHILD | WS_CLIPSIBLINGS | (visible ? WS_VISIBLE : 0),
                                   form_.scale(b.x), form_.scale(b.y), form_.scale(b.width),
-                                  form_.scale(b.height), parent, nullptr,
-                                  GetModuleHandleW(nullptr), nullptr);
+                                  form_.scale(b.height), parent, nullptr, GetModuleHandleW(nullptr),
+                                  nullptr);
     attach(window);
 }
 

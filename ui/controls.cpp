@@ -24,8 +24,8 @@ bool clickable(HWND control, bool visible) {
 // Sends a notification to the control's parent as the control itself would,
 // so that simulated input takes the same path as a user's.
 void notifyParent(HWND control, WORD code) {
-    SendMessageW(GetParent(control), WM_COMMAND,
-                 MAKEWPARAM(GetDlgCtrlID(control), code), reinterpret_cast<LPARAM>(control));
+    SendMessageW(GetParent(control), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code),
+                 reinterpret_cast<LPARAM>(control));
 }
 
 bool toSystemTime(TDateTime value, SYSTEMTIME& out) {
@@ -49,7 +49,8 @@ HMODULE loadRichEdit() {
 
 Label::Label(Form& form, std::wstring name, Container& parent, const Params& p)
     : Component(form, std::move(name)) {
-    DWORD style = SS_NOPREFIX | visibleStyle(p.visible) | (p.wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP);
+    DWORD style = SS_NOPREFIX | visibleStyle(p.visible) |
+                  (p.wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP);
     // A label keeps its designed size; notify lets it show a tool tip.
     createChild(parent, L"STATIC", p.caption, style | SS_NOTIFY, 0, p.bounds);
 }
@@ -98,17 +99,14 @@ CheckBox::CheckBox(Form& form, std::wstring name, Container& parent, const Param
 
 CheckState CheckBox::state() const {
     switch (SendMessageW(hwnd_, BM_GETCHECK, 0, 0)) {
-    case BST_CHECKED:
-        return CheckState::Checked;
-    case BST_INDETERMINATE:
-        return CheckState::Grayed;
-    default:
-        return CheckState::Unchecked;
+        case BST_CHECKED: return CheckState::Checked;
+        case BST_INDETERMINATE: return CheckState::Grayed;
+        default: return CheckState::Unchecked;
     }
 }
 
 void CheckBox::setState(CheckState s) {
-    WPARAM v = s == CheckState::Checked ? BST_CHECKED
+    WPARAM v = s == CheckState::Checked  ? BST_CHECKED
                : s == CheckState::Grayed ? BST_INDETERMINATE
                                          : BST_UNCHECKED;
     SendMessageW(hwnd_, BM_SETCHECK, v, 0);
@@ -120,7 +118,7 @@ bool CheckBox::click() {
     // checked, grayed for three-state boxes), then notify.
     bool three = (GetWindowLongW(hwnd_, GWL_STYLE) & BS_TYPEMASK) == BS_AUTO3STATE;
     CheckState s = state();
-    setState(s == CheckState::Unchecked ? CheckState::Checked
+    setState(s == CheckState::Unchecked          ? CheckState::Checked
              : s == CheckState::Checked && three ? CheckState::Grayed
                                                  : CheckState::Unchecked);
     notifyParent(hwnd_, BN_CLICKED);
@@ -168,9 +166,10 @@ void RadioButton::onCommand(WORD code) {
 
 Edit::Edit(Form& form, std::wstring name, Container& parent, const Params& p)
     : Component(form, std::move(name)) {
-    createChild(parent, L"EDIT", p.text,
-                ES_AUTOHSCROLL | WS_TABSTOP | visibleStyle(p.visible) | (p.readOnly ? ES_READONLY : 0),
-                WS_EX_CLIENTEDGE, p.bounds);
+    createChild(
+        parent, L"EDIT", p.text,
+        ES_AUTOHSCROLL | WS_TABSTOP | visibleStyle(p.visible) | (p.readOnly ? ES_READONLY : 0),
+        WS_EX_CLIENTEDGE, p.bounds);
 }
 
 void Edit::onCommand(WORD code) {
@@ -195,13 +194,15 @@ void ComboList::rescale() {
     Component::rescale();
     if (hwnd_)
         SetWindowPos(hwnd_, nullptr, 0, 0, form_.scale(bounds_.width),
-                     form_.scale(bounds_.height + dropDownCount_ * 16), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                     form_.scale(bounds_.height + dropDownCount_ * 16),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void ComboList::setItems(const std::vector<Item>& items) {
     SendMessageW(hwnd_, CB_RESETCONTENT, 0, 0);
     for (const Item& item : items) {
-        LRESULT index = SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.text.c_str()));
+        LRESULT index = SendMessageW(hwnd_, CB_ADDSTRING, 0,
+                                     reinterpret_cast<LPARAM>(item.text.c_str()));
         if (index >= 0) SendMessageW(hwnd_, CB_SETITEMDATA, static_cast<WPARAM>(index), item.code);
     }
 }
@@ -212,7 +213,8 @@ std::wstring ComboList::itemText(int index) const {
     LRESULT length = SendMessageW(hwnd_, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
     if (length < 0) return {};
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    SendMessageW(hwnd_, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    SendMessageW(hwnd_, CB_GETLBTEXT, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<size_t>(length));
     return text;
 }
@@ -222,7 +224,8 @@ void ComboList::setItemText(int index, const std::wstring& text) {
     int code = itemCode(index);
     int selected = selectedIndex();
     SendMessageW(hwnd_, CB_DELETESTRING, static_cast<WPARAM>(index), 0);
-    SendMessageW(hwnd_, CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.c_str()));
+    SendMessageW(hwnd_, CB_INSERTSTRING, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(text.c_str()));
     SendMessageW(hwnd_, CB_SETITEMDATA, static_cast<WPARAM>(index), code);
     SendMessageW(hwnd_, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
 }
@@ -268,8 +271,11 @@ bool ComboList::takesEscape() const {
 // --- DateTimePicker --------------------------------------------------------
 
 DateTimePicker::DateTimePicker(Form& form, std::wstring name, Container& parent, const Params& p)
-    : Component(form, std::move(name)), kind_(p.kind), hasCheckBox_(p.checkBox),
-      checked_(p.checkBox ? p.checked : true), value_(p.value) {
+    : Component(form, std::move(name)),
+      kind_(p.kind),
+      hasCheckBox_(p.checkBox),
+      checked_(p.checkBox ? p.checked : true),
+      value_(p.value) {
     DWORD style = (p.kind == Kind::Date ? DTS_SHORTDATEFORMAT : DTS_TIMEFORMAT) |
                   (p.checkBox ? DTS_SHOWNONE : 0) | WS_TABSTOP | visibleStyle(p.visible);
     createChild(parent, DATETIMEPICK_CLASSW, L"", style, 0, p.bounds);
@@ -279,7 +285,8 @@ DateTimePicker::DateTimePicker(Form& form, std::wstring name, Container& parent,
 void DateTimePicker::apply() {
     if (!hwnd_) return;
     SYSTEMTIME st{};
-    if (toSystemTime(value_, st)) SendMessageW(hwnd_, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st));
+    if (toSystemTime(value_, st))
+        SendMessageW(hwnd_, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st));
     if (hasCheckBox_ && !checked_) SendMessageW(hwnd_, DTM_SETSYSTEMTIME, GDT_NONE, 0);
 }
 
@@ -305,7 +312,8 @@ void DateTimePicker::userChange(TDateTime v, bool on) {
     change.nmhdr.code = DTN_DATETIMECHANGE;
     change.dwFlags = checked_ ? GDT_VALID : GDT_NONE;
     toSystemTime(v, change.st);
-    SendMessageW(GetParent(hwnd_), WM_NOTIFY, change.nmhdr.idFrom, reinterpret_cast<LPARAM>(&change));
+    SendMessageW(GetParent(hwnd_), WM_NOTIFY, change.nmhdr.idFrom,
+                 reinterpret_cast<LPARAM>(&change));
 }
 
 LRESULT DateTimePicker::onNotify(NMHDR* header) {
@@ -386,7 +394,8 @@ void TabControl::rebuildTabs() {
         item.mask = TCIF_TEXT | TCIF_PARAM;
         item.pszText = page->caption_.data();
         item.lParam = static_cast<LPARAM>(i);
-        SendMessageW(hwnd_, TCM_INSERTITEMW, static_cast<WPARAM>(tab), reinterpret_cast<LPARAM>(&item));
+        SendMessageW(hwnd_, TCM_INSERTITEMW, static_cast<WPARAM>(tab),
+                     reinterpret_cast<LPARAM>(&item));
         if (page == active_) SendMessageW(hwnd_, TCM_SETCURSEL, static_cast<WPARAM>(tab), 0);
         ++tab;
     }
@@ -420,7 +429,8 @@ bool TabControl::choose(TabPage& page) {
         if (p->tabVisible_) ++tab;
     }
     SendMessageW(hwnd_, TCM_SETCURSEL, static_cast<WPARAM>(tab), 0);
-    NMHDR header{hwnd_, static_cast<UINT_PTR>(GetDlgCtrlID(hwnd_)), static_cast<UINT>(TCN_SELCHANGE)};
+    NMHDR header{hwnd_, static_cast<UINT_PTR>(GetDlgCtrlID(hwnd_)),
+                 static_cast<UINT>(TCN_SELCHANGE)};
     SendMessageW(GetParent(hwnd_), WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
     return true;
 }
@@ -434,7 +444,8 @@ LRESULT TabControl::onNotify(NMHDR* header) {
     int tab = static_cast<int>(SendMessageW(hwnd_, TCM_GETCURSEL, 0, 0));
     TCITEMW item{};
     item.mask = TCIF_PARAM;
-    if (tab >= 0 && SendMessageW(hwnd_, TCM_GETITEMW, static_cast<WPARAM>(tab), reinterpret_cast<LPARAM>(&item))) {
+    if (tab >= 0 && SendMessageW(hwnd_, TCM_GETITEMW, static_cast<WPARAM>(tab),
+                                 reinterpret_cast<LPARAM>(&item))) {
         size_t index = static_cast<size_t>(item.lParam);
         if (index < pages_.size()) {
             active_ = pages_[index];
@@ -479,17 +490,12 @@ LRESULT CALLBACK ListView::subclassProc(HWND window, UINT message, WPARAM wParam
     return win32::Guarded(window, [&]() -> LRESULT {
         auto* self = reinterpret_cast<ListView*>(data);
         switch (message) {
-        case WM_KEYDOWN:
-            if (self->onKeyDown(wParam)) return 0;
-            break;
-        case WM_DROPFILES:
-            self->onDropFiles(reinterpret_cast<HDROP>(wParam));
-            return 0;
-        case WM_NCDESTROY:
-            RemoveWindowSubclass(window, subclassProc, 1);
-            break;
-        default:
-            break;
+            case WM_KEYDOWN:
+                if (self->onKeyDown(wParam)) return 0;
+                break;
+            case WM_DROPFILES: self->onDropFiles(reinterpret_cast<HDROP>(wParam)); return 0;
+            case WM_NCDESTROY: RemoveWindowSubclass(window, subclassProc, 1); break;
+            default: break;
         }
         return DefSubclassProc(window, message, wParam, lParam);
     });
@@ -498,22 +504,20 @@ LRESULT CALLBACK ListView::subclassProc(HWND window, UINT message, WPARAM wParam
 bool ListView::onKeyDown(WPARAM key) {
     const bool control = GetKeyState(VK_CONTROL) < 0;
     switch (key) {
-    case VK_INSERT:
-        if (!onInsert) return false;
-        onInsert();
-        return true;
-    case VK_DELETE:
-        if (!onDelete) return false;
-        onDelete();
-        return true;
-    case VK_F2:
-        return editLabel(focusedRow());
-    case 'A':
-        if (!control || !multiSelect_) return false;
-        selectAll();
-        return true;
-    default:
-        return false;
+        case VK_INSERT:
+            if (!onInsert) return false;
+            onInsert();
+            return true;
+        case VK_DELETE:
+            if (!onDelete) return false;
+            onDelete();
+            return true;
+        case VK_F2: return editLabel(focusedRow());
+        case 'A':
+            if (!control || !multiSelect_) return false;
+            selectAll();
+            return true;
+        default: return false;
     }
 }
 
@@ -543,7 +547,8 @@ std::wstring ListView::columnCaption(int index) const {
     column.mask = LVCF_TEXT;
     column.pszText = buffer;
     column.cchTextMax = 256;
-    SendMessageW(hwnd_, LVM_GETCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&column));
+    SendMessageW(hwnd_, LVM_GETCOLUMNW, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(&column));
     return buffer;
 }
 
@@ -552,7 +557,8 @@ void ListView::setColumnCaption(int index, const std::wstring& text) {
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT;
     column.pszText = copy.data();
-    SendMessageW(hwnd_, LVM_SETCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&column));
+    SendMessageW(hwnd_, LVM_SETCOLUMNW, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(&column));
 }
 
 int ListView::columnWidth(int index) const {
@@ -560,7 +566,8 @@ int ListView::columnWidth(int index) const {
 }
 
 void ListView::setColumnWidth(int index, int designPixels) {
-    if (index >= 0 && static_cast<size_t>(index) < widths_.size()) widths_[static_cast<size_t>(index)] = designPixels;
+    if (index >= 0 && static_cast<size_t>(index) < widths_.size())
+        widths_[static_cast<size_t>(index)] = designPixels;
     SendMessageW(hwnd_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(index), form_.scale(designPixels));
 }
 
@@ -577,13 +584,15 @@ void ListView::addRow(const std::vector<std::wstring>& cells) {
     item.mask = LVIF_TEXT;
     item.iItem = rowCount();
     item.pszText = first.data();
-    int row = static_cast<int>(SendMessageW(hwnd_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    int row = static_cast<int>(
+        SendMessageW(hwnd_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
     for (size_t i = 1; i < cells.size(); ++i) {
         std::wstring text = cells[i];
         LVITEMW sub{};
         sub.iSubItem = static_cast<int>(i);
         sub.pszText = text.data();
-        SendMessageW(hwnd_, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&sub));
+        SendMessageW(hwnd_, LVM_SETITEMTEXTW, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(&sub));
     }
 }
 
@@ -600,7 +609,8 @@ std::wstring ListView::cell(int row, int column) const {
         item.iSubItem = column;
         item.pszText = buffer.data();
         item.cchTextMax = static_cast<int>(size);
-        LRESULT got = SendMessageW(hwnd_, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        LRESULT got = SendMessageW(hwnd_, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                                   reinterpret_cast<LPARAM>(&item));
         if (static_cast<size_t>(got) < size - 1 || size > 65536) {
             buffer.resize(wcslen(buffer.c_str()));
             return buffer;
@@ -635,7 +645,8 @@ void ListView::setVirtualRows(size_t rows, CellText cells) {
 std::vector<int> ListView::selectedRows() const {
     std::vector<int> rows;
     for (int row = -1;;) {
-        row = static_cast<int>(SendMessageW(hwnd_, LVM_GETNEXTITEM, static_cast<WPARAM>(row), LVNI_SELECTED));
+        row = static_cast<int>(
+            SendMessageW(hwnd_, LVM_GETNEXTITEM, static_cast<WPARAM>(row), LVNI_SELECTED));
         if (row < 0) return rows;
         rows.push_back(row);
     }
@@ -645,7 +656,8 @@ void ListView::setSelected(int row, bool on) {
     LVITEMW item{};
     item.stateMask = LVIS_SELECTED;
     item.state = on ? LVIS_SELECTED : 0;
-    SendMessageW(hwnd_, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    SendMessageW(hwnd_, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                 reinterpret_cast<LPARAM>(&item));
 }
 
 void ListView::selectAll() {
@@ -653,14 +665,16 @@ void ListView::selectAll() {
 }
 
 int ListView::focusedRow() const {
-    return static_cast<int>(SendMessageW(hwnd_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    return static_cast<int>(
+        SendMessageW(hwnd_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
 }
 
 void ListView::setFocusedRow(int row) {
     LVITEMW item{};
     item.stateMask = LVIS_FOCUSED;
     item.state = LVIS_FOCUSED;
-    SendMessageW(hwnd_, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    SendMessageW(hwnd_, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                 reinterpret_cast<LPARAM>(&item));
 }
 
 bool ListView::editLabel(int row) {
@@ -672,28 +686,28 @@ bool ListView::editLabel(int row) {
 
 LRESULT ListView::onNotify(NMHDR* header) {
     switch (header->code) {
-    case LVN_GETDISPINFOW: {
-        auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
-        LVITEMW& item = info->item;
-        if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return 0;
-        cellBuffer_ = cells_ && item.iItem >= 0 ? cells_(static_cast<size_t>(item.iItem), item.iSubItem)
-                                                : std::wstring();
-        const size_t n = std::min(cellBuffer_.size(), static_cast<size_t>(item.cchTextMax - 1));
-        std::copy_n(cellBuffer_.data(), n, item.pszText);
-        item.pszText[n] = L'\0';
-        return 0;
-    }
-    case LVN_BEGINLABELEDITW:
-        return editLabels_ ? FALSE : TRUE;  // TRUE refuses
-    case LVN_ENDLABELEDITW: {
-        auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
-        if (!info->item.pszText) return FALSE;  // cancelled
-        bool keep = onLabelEdited ? onLabelEdited(info->item.iItem, info->item.pszText) : true;
-        if (keep && virtual_) SendMessageW(hwnd_, LVM_REDRAWITEMS, info->item.iItem, info->item.iItem);
-        return keep ? TRUE : FALSE;
-    }
-    default:
-        return 0;
+        case LVN_GETDISPINFOW: {
+            auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
+            LVITEMW& item = info->item;
+            if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return 0;
+            cellBuffer_ = cells_ && item.iItem >= 0
+                              ? cells_(static_cast<size_t>(item.iItem), item.iSubItem)
+                              : std::wstring();
+            const size_t n = std::min(cellBuffer_.size(), static_cast<size_t>(item.cchTextMax - 1));
+            std::copy_n(cellBuffer_.data(), n, item.pszText);
+            item.pszText[n] = L'\0';
+            return 0;
+        }
+        case LVN_BEGINLABELEDITW: return editLabels_ ? FALSE : TRUE;  // TRUE refuses
+        case LVN_ENDLABELEDITW: {
+            auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
+            if (!info->item.pszText) return FALSE;  // cancelled
+            bool keep = onLabelEdited ? onLabelEdited(info->item.iItem, info->item.pszText) : true;
+            if (keep && virtual_)
+                SendMessageW(hwnd_, LVM_REDRAWITEMS, info->item.iItem, info->item.iItem);
+            return keep ? TRUE : FALSE;
+        }
+        default: return 0;
     }
 }
 
@@ -708,7 +722,8 @@ bool ListView::contextMenu(POINT screen) {
         RECT r{};
         r.left = LVIR_BOUNDS;
         int row = focusedRow();
-        if (row < 0 || !SendMessageW(hwnd_, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r)))
+        if (row < 0 || !SendMessageW(hwnd_, LVM_GETITEMRECT, static_cast<WPARAM>(row),
+                                     reinterpret_cast<LPARAM>(&r)))
             r = RECT{0, 0, 0, 0};
         screen = POINT{r.left, r.bottom};
         ClientToScreen(hwnd_, &screen);
@@ -722,7 +737,7 @@ bool ListView::contextMenu(POINT screen) {
 RichEdit::RichEdit(Form& form, std::wstring name, Container& parent, const Params& p)
     : Component(form, std::move(name)) {
     loadRichEdit();
-    createChild(parent, MSFTEDIT_CLASS,  L"",
+    createChild(parent, MSFTEDIT_CLASS, L"",
                 ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL |
                     WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | visibleStyle(p.visible),
                 WS_EX_CLIENTEDGE, p.bounds);
@@ -762,7 +777,8 @@ void RichEdit::appendLine(const std::wstring& text, bool bold) {
         body += text[i] == L'\n' ? L'\r' : text[i];
     }
     GETTEXTLENGTHEX length{GTL_NUMCHARS | GTL_PRECISE, 1200};
-    LONG end = static_cast<LONG>(SendMessageW(hwnd_, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&length), 0));
+    LONG end = static_cast<LONG>(
+        SendMessageW(hwnd_, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&length), 0));
     SendMessageW(hwnd_, EM_SETSEL, static_cast<WPARAM>(end), end);
     CHARFORMAT2W cf{};
     cf.cbSize = sizeof(cf);
@@ -787,12 +803,14 @@ std::vector<std::wstring> RichEdit::lines() const {
     get.cb = static_cast<DWORD>(text.size() * sizeof(wchar_t));
     get.flags = GT_DEFAULT;
     get.codepage = 1200;
-    LRESULT got = SendMessageW(hwnd_, EM_GETTEXTEX, reinterpret_cast<WPARAM>(&get), reinterpret_cast<LPARAM>(text.data()));
+    LRESULT got = SendMessageW(hwnd_, EM_GETTEXTEX, reinterpret_cast<WPARAM>(&get),
+                               reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<size_t>(got));
     size_t start = 0;
     for (;;) {
         size_t cr = text.find(L'\r', start);
-        result.push_back(text.substr(start, cr == std::wstring::npos ? std::wstring::npos : cr - start));
+        result.push_back(
+            text.substr(start, cr == std::wstring::npos ? std::wstring::npos : cr - start));
         if (cr == std::wstring::npos) break;
         start = cr + 1;
     }
@@ -802,7 +820,8 @@ std::vector<std::wstring> RichEdit::lines() const {
 
 std::wstring RichEdit::line(int index) const {
     std::vector<std::wstring> all = lines();
-    return index >= 0 && index < static_cast<int>(all.size()) ? all[static_cast<size_t>(index)] : std::wstring{};
+    return index >= 0 && index < static_cast<int>(all.size()) ? all[static_cast<size_t>(index)]
+                                                              : std::wstring{};
 }
 
 bool RichEdit::lineRange(int index, LONG& first, LONG& length) const {
@@ -835,9 +854,7 @@ bool RichEdit::lineBold(int index) const {
     return (cf.dwMask & CFM_BOLD) && (cf.dwEffects & CFE_BOLD);
 }
 
-void RichEdit::scrollToEnd() {
-    SendMessageW(hwnd_, WM_VSCROLL, SB_BOTTOM, 0);
-}
+void RichEdit::scrollToEnd() { SendMessageW(hwnd_, WM_VSCROLL, SB_BOTTOM, 0); }
 
 // --- Splitter --------------------------------------------------------------
 
@@ -875,46 +892,45 @@ LRESULT Splitter::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     auto* self = reinterpret_cast<Splitter*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!self) return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
-    case WM_ERASEBKGND: {
-        RECT r;
-        GetClientRect(window, &r);
-        COLORREF c = self->color_ == CLR_DEFAULT ? GetSysColor(COLOR_BTNFACE) : self->color_;
-        HBRUSH brush = CreateSolidBrush(c);
-        FillRect(reinterpret_cast<HDC>(wParam), &r, brush);
-        DeleteObject(brush);
-        return 1;
-    }
-    case WM_LBUTTONDOWN:
-        if (self->above_) {
-            POINT at;
-            GetCursorPos(&at);
-            self->dragging_ = true;
-            self->dragStart_ = at.y;
-            self->heightAtStart_ = self->above_->bounds().height;
-            SetCapture(window);
+        case WM_ERASEBKGND: {
+            RECT r;
+            GetClientRect(window, &r);
+            COLORREF c = self->color_ == CLR_DEFAULT ? GetSysColor(COLOR_BTNFACE) : self->color_;
+            HBRUSH brush = CreateSolidBrush(c);
+            FillRect(reinterpret_cast<HDC>(wParam), &r, brush);
+            DeleteObject(brush);
+            return 1;
         }
-        return 0;
-    case WM_MOUSEMOVE:
-        if (self->dragging_) {
-            POINT at;
-            GetCursorPos(&at);
-            int dy = MulDiv(at.y - self->dragStart_, 96, self->form().dpi());
-            Bounds b = self->above_->bounds();
-            b.height = std::max(self->minAbove_, self->heightAtStart_ + dy);
-            self->above_->setBounds(b);
-            Bounds mine = self->bounds();
-            mine.y = b.y + b.height;
-            self->setBounds(mine);
-            if (self->onMoved) self->onMoved();
-        }
-        return 0;
-    case WM_LBUTTONUP:
-    case WM_CAPTURECHANGED:
-        self->dragging_ = false;
-        if (message == WM_LBUTTONUP) ReleaseCapture();
-        return 0;
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
+        case WM_LBUTTONDOWN:
+            if (self->above_) {
+                POINT at;
+                GetCursorPos(&at);
+                self->dragging_ = true;
+                self->dragStart_ = at.y;
+                self->heightAtStart_ = self->above_->bounds().height;
+                SetCapture(window);
+            }
+            return 0;
+        case WM_MOUSEMOVE:
+            if (self->dragging_) {
+                POINT at;
+                GetCursorPos(&at);
+                int dy = MulDiv(at.y - self->dragStart_, 96, self->form().dpi());
+                Bounds b = self->above_->bounds();
+                b.height = std::max(self->minAbove_, self->heightAtStart_ + dy);
+                self->above_->setBounds(b);
+                Bounds mine = self->bounds();
+                mine.y = b.y + b.height;
+                self->setBounds(mine);
+                if (self->onMoved) self->onMoved();
+            }
+            return 0;
+        case WM_LBUTTONUP:
+        case WM_CAPTURECHANGED:
+            self->dragging_ = false;
+            if (message == WM_LBUTTONUP) ReleaseCapture();
+            return 0;
+        default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }
 
@@ -928,8 +944,9 @@ Bevel::Bevel(Form& form, std::wstring name, Container& parent, const Params& p)
 
 Picture::Picture(Form& form, std::wstring name, Container& parent, const Params& p)
     : Component(form, std::move(name)) {
-    createChild(parent, L"STATIC", L"", SS_ICON | SS_CENTERIMAGE | SS_REALSIZECONTROL | visibleStyle(p.visible),
-                0, p.bounds);
+    createChild(parent, L"STATIC", L"",
+                SS_ICON | SS_CENTERIMAGE | SS_REALSIZECONTROL | visibleStyle(p.visible), 0,
+                p.bounds);
     setIcon(p.icon);
 }
 
@@ -953,7 +970,8 @@ void PopupMenu::popup(POINT screen) {
             AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
             continue;
         }
-        AppendMenuW(menu, MF_STRING | (item->enabled() ? 0 : MF_GRAYED), i + 1, item->caption().c_str());
+        AppendMenuW(menu, MF_STRING | (item->enabled() ? 0 : MF_GRAYED), i + 1,
+                    item->caption().c_str());
     }
     int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x,
                                 screen.y, 0, form_.hwnd(), nullptr);

@@ -114,8 +114,8 @@ public:
     Edit(Form& form, std::wstring name, Container& parent, const Params& p);
     std::wstring text() const { return caption(); }
     void setText(const std::wstring& t) { setCaption(t); }  // fires onChange, as typing does
-    std::function<void()> onChange;  // EN_CHANGE
-    std::function<void()> onExit;    // EN_KILLFOCUS
+    std::function<void()> onChange;                         // EN_CHANGE
+    std::function<void()> onExit;                           // EN_KILLFOCUS
     void onCommand(WORD code) override;
 };
 

@@ -35,8 +35,9 @@ void InstallFailureReporter() { win32::SetFailureReporter(report); }
 
 void SetFailureLog(HWND topLevel, Log log) {
     auto& all = logs();
-    all.erase(std::remove_if(all.begin(), all.end(), [&](const auto& e) { return e.first == topLevel; }),
-              all.end());
+    all.erase(
+        std::remove_if(all.begin(), all.end(), [&](const auto& e) { return e.first == topLevel; }),
+        all.end());
     if (log) all.emplace_back(topLevel, std::move(log));
 }
 

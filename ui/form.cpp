@@ -81,9 +81,9 @@ bool Form::create() {
     RECT frame{0, 0, scale(params_.clientWidth), scale(params_.clientHeight)};
     AdjustWindowRectEx(&frame, styleOf(params_.resizable), FALSE, exStyleOf(params_.resizable));
     HWND window = CreateWindowExW(exStyleOf(params_.resizable), params_.className.c_str(),
-                                  params_.caption.c_str(), styleOf(params_.resizable),
-                                  params_.left, params_.top, frame.right - frame.left,
-                                  frame.bottom - frame.top, nullptr, nullptr, instance, this);
+                                  params_.caption.c_str(), styleOf(params_.resizable), params_.left,
+                                  params_.top, frame.right - frame.left, frame.bottom - frame.top,
+                                  nullptr, nullptr, instance, this);
     if (!window) return false;
     int actual = windowDpi(window);
     if (actual != dpi_) {
@@ -227,35 +227,34 @@ LRESULT Form::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     if (onMessage && onMessage(message, wParam, lParam, result)) return result;
     if (reflect(message, wParam, lParam, result)) return result;
     switch (message) {
-    case WM_CLOSE:
-        if (onClose)
-            onClose();
-        else
-            DestroyWindow(hwnd_);
-        return 0;
-    case WM_DPICHANGED: {
-        // Moved to a screen of another DPI: rebuild the font, re-lay out
-        // the design, take the size the system suggests.
-        dpi_ = HIWORD(wParam);
-        makeFont();
-        for (const auto& c : components_) c->rescale();
-        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
-        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
-                     suggested->right - suggested->left, suggested->bottom - suggested->top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-        return 0;
-    }
-    case WM_GETMINMAXINFO:
-        if (params_.resizable && params_.minWidth > 0) {
-            auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-            RECT frame{0, 0, scale(params_.minWidth), scale(params_.minHeight)};
-            AdjustWindowRectEx(&frame, styleOf(true), FALSE, exStyleOf(true));
-            info->ptMinTrackSize = {frame.right - frame.left, frame.bottom - frame.top};
+        case WM_CLOSE:
+            if (onClose)
+                onClose();
+            else
+                DestroyWindow(hwnd_);
+            return 0;
+        case WM_DPICHANGED: {
+            // Moved to a screen of another DPI: rebuild the font, re-lay out
+            // the design, take the size the system suggests.
+            dpi_ = HIWORD(wParam);
+            makeFont();
+            for (const auto& c : components_) c->rescale();
+            const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+            SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
+                         suggested->right - suggested->left, suggested->bottom - suggested->top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
             return 0;
         }
-        break;
-    default:
-        break;
+        case WM_GETMINMAXINFO:
+            if (params_.resizable && params_.minWidth > 0) {
+                auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+                RECT frame{0, 0, scale(params_.minWidth), scale(params_.minHeight)};
+                AdjustWindowRectEx(&frame, styleOf(true), FALSE, exStyleOf(true));
+                info->ptMinTrackSize = {frame.right - frame.left, frame.bottom - frame.top};
+                return 0;
+            }
+            break;
+        default: break;
     }
     return DefWindowProcW(hwnd_, message, wParam, lParam);
 }

@@ -49,10 +49,10 @@ public:
     struct Params {
         std::wstring className;  // registered for this form
         std::wstring caption;
-        int clientWidth = 400, clientHeight = 300;  // design pixels
+        int clientWidth = 400, clientHeight = 300;      // design pixels
         int left = CW_USEDEFAULT, top = CW_USEDEFAULT;  // screen pixels
-        bool resizable = false;  // else a single border, system menu only
-        int minWidth = 0, minHeight = 0;  // design pixels, resizable forms
+        bool resizable = false;                         // else a single border, system menu only
+        int minWidth = 0, minHeight = 0;                // design pixels, resizable forms
         std::wstring fontName = L"Microsoft Sans Serif";
         int fontPoints = 8;
     };

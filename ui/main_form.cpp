@@ -48,9 +48,12 @@ public:
           settings_(ctx_.data.F_Settings),
           messages_(ResolveMessages(ctx_.catalogue)),
           lists_(BuildOptionLists(ctx_.catalogue)),
-          form_(L"MN_Form", Form::Params{.className = kClassName, .caption = kTitle,
-                                         .clientWidth = 414, .clientHeight = 457,
-                                         .left = 480, .top = 197}) {}
+          form_(L"MN_Form", Form::Params{.className = kClassName,
+                                         .caption = kTitle,
+                                         .clientWidth = 414,
+                                         .clientHeight = 457,
+                                         .left = 480,
+                                         .top = 197}) {}
     ~Impl() { SetFailureLog(window_, nullptr); }
 
     bool Create();
@@ -111,11 +114,11 @@ public:
     std::vector<Page*> loadOrder_, storeOrder_, updateOrder_;
     std::unique_ptr<ProcessingLog> log_;
 
-    bool initialized_ = false;   // UI_Initialize filled the pages
-    bool handOverTaken_ = false; // the one hand-over of this process arrived
-    bool running_ = false;       // FProcess: a run is going on
-    bool closeAfterRun_ = false; // the window was closed during a run
-    int grownDesign_ = 0;        // growth already applied for extra tab rows
+    bool initialized_ = false;    // UI_Initialize filled the pages
+    bool handOverTaken_ = false;  // the one hand-over of this process arrived
+    bool running_ = false;        // FProcess: a run is going on
+    bool closeAfterRun_ = false;  // the window was closed during a run
+    int grownDesign_ = 0;         // growth already applied for extra tab rows
 };
 
 // ---- Creation ---------------------------------------------------------------
@@ -155,19 +158,25 @@ bool TMN_Form::Impl::Create() {
 
 void TMN_Form::Impl::buildControls() {
     Form& f = form_;
-    selector_ = &f.add<TabControl>(L"MN_Selector", f, TabControl::Params{.bounds = {8, 12, 400, 403}});
-    tsFolder_ = &f.add<TabPage>(L"MN_TSFolder", *selector_, TabPage::Params{.caption = L"Folder Properties"});
-    tsFile_ = &f.add<TabPage>(L"MN_TSFile", *selector_, TabPage::Params{.caption = L"File Properties"});
-    tsReporting_ = &f.add<TabPage>(L"MN_TSReporting", *selector_, TabPage::Params{.caption = L"Reporting"});
-    tsSettings_ = &f.add<TabPage>(L"MN_TSSettings", *selector_, TabPage::Params{.caption = L"Settings"});
+    selector_ = &f.add<TabControl>(L"MN_Selector", f,
+                                   TabControl::Params{.bounds = {8, 12, 400, 403}});
+    tsFolder_ = &f.add<TabPage>(L"MN_TSFolder", *selector_,
+                                TabPage::Params{.caption = L"Folder Properties"});
+    tsFile_ = &f.add<TabPage>(L"MN_TSFile", *selector_,
+                              TabPage::Params{.caption = L"File Properties"});
+    tsReporting_ = &f.add<TabPage>(L"MN_TSReporting", *selector_,
+                                   TabPage::Params{.caption = L"Reporting"});
+    tsSettings_ = &f.add<TabPage>(L"MN_TSSettings", *selector_,
+                                  TabPage::Params{.caption = L"Settings"});
     tsAbout_ = &f.add<TabPage>(L"MN_TSAbout", *selector_, TabPage::Params{.caption = L"About"});
 
-    PageContext pages{f, data_, messages_, lists_, [this](Component* sender) { DetectControlChanges(sender); }};
+    PageContext pages{f, data_, messages_, lists_,
+                      [this](Component* sender) { DetectControlChanges(sender); }};
     foPage_ = std::make_unique<FolderPropertiesPage>(pages, *tsFolder_);
     fiPage_ = std::make_unique<FilePropertiesPage>(pages, *tsFile_);
     DateFormat& format = ctx_.dateFormat ? *ctx_.dateFormat : localeFormat_;
-    rsPage_ = std::make_unique<ReportingPage>(pages, *tsReporting_, format,
-                                              ReportingPage::Actions{ctx_.showReport, ctx_.exportReport});
+    rsPage_ = std::make_unique<ReportingPage>(
+        pages, *tsReporting_, format, ReportingPage::Actions{ctx_.showReport, ctx_.exportReport});
     gsPage_ = std::make_unique<SettingsPage>(pages, *tsSettings_, *fiPage_, *foPage_);
     abPage_ = std::make_unique<AboutPage>(pages, *tsAbout_, ctx_.programFile);
     // Built in the order of the tabs, so that the tab order follows them.
@@ -180,9 +189,11 @@ void TMN_Form::Impl::buildControls() {
     updateOrder_ = {fiPage_.get(), foPage_.get(), rsPage_.get(), gsPage_.get()};
     log_ = std::make_unique<ProcessingLog>(messages_, ctx_.platform.clock, *rsPage_);
 
-    simulate_ = &f.add<CheckBox>(L"MN_Simulate", f,
-                                 CheckBox::Params{.caption = L"Simulation mode", .bounds = {12, 428, 150, 17}});
-    butOK_ = &f.add<Button>(L"MN_ButOK", f, Button::Params{.caption = L"OK", .bounds = {175, 425, 75, 23}});
+    simulate_ = &f.add<CheckBox>(
+        L"MN_Simulate", f,
+        CheckBox::Params{.caption = L"Simulation mode", .bounds = {12, 428, 150, 17}});
+    butOK_ = &f.add<Button>(L"MN_ButOK", f,
+                            Button::Params{.caption = L"OK", .bounds = {175, 425, 75, 23}});
     butCancel_ = &f.add<Button>(L"MN_ButCancel", f,
                                 Button::Params{.caption = L"Cancel", .bounds = {255, 425, 75, 23}});
     butApply_ = &f.add<Button>(L"MN_ButApply", f,
@@ -201,7 +212,8 @@ void TMN_Form::Impl::FormCreate() {
         HandOver(ctx_.commandLine);
         return;
     }
-    HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, HandOverEventName(GetCurrentProcessId()).c_str());
+    HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE,
+                              HandOverEventName(GetCurrentProcessId()).c_str());
     if (!event) {
         ShowInformation(form_.hwnd(), messages_.MSG_GLShellNoData);
         Close();
@@ -417,7 +429,8 @@ void TMN_Form::Impl::FormClose() {
 
 // ---- TMN_Form -------------------------------------------------------------------
 
-TMN_Form::TMN_Form(MainFormContext context) : impl_(std::make_unique<Impl>(*this, std::move(context))) {}
+TMN_Form::TMN_Form(MainFormContext context)
+    : impl_(std::make_unique<Impl>(*this, std::move(context))) {}
 TMN_Form::~TMN_Form() = default;
 
 bool TMN_Form::Create() { return impl_->Create(); }

@@ -24,20 +24,15 @@ void apply(Form& form, const TextChange& change) {
     }
     Component& c = *form.components().at(change.component);
     switch (change.target) {
-    case TextChange::Target::Caption:
-        c.setCaption(change.text);
-        break;
-    case TextChange::Target::Hint:
-        c.setHint(change.text);
-        break;
-    case TextChange::Target::Line:
-    case TextChange::Target::Item:
-    case TextChange::Target::ColumnCaption:
-        // The component described itself with this kind of entry.
-        c.setTextEntry(change.entry, change.text);
-        break;
-    case TextChange::Target::FormCaption:
-        break;
+        case TextChange::Target::Caption: c.setCaption(change.text); break;
+        case TextChange::Target::Hint: c.setHint(change.text); break;
+        case TextChange::Target::Line:
+        case TextChange::Target::Item:
+        case TextChange::Target::ColumnCaption:
+            // The component described itself with this kind of entry.
+            c.setTextEntry(change.entry, change.text);
+            break;
+        case TextChange::Target::FormCaption: break;
     }
 }
 }  // namespace

@@ -20,8 +20,10 @@ struct DateTagInfo {
 
 const DateTagInfo& info(DateTag which) {
     static const DateTagInfo kInfo[] = {
-        {kDetails, tag::kDateTimeOriginal, tag::kSubSecTimeOriginal, &xmpns::kExif, L"DateTimeOriginal"},
-        {kDetails, tag::kDateTimeDigitized, tag::kSubSecTimeDigitized, &xmpns::kExif, L"DateTimeDigitized"},
+        {kDetails, tag::kDateTimeOriginal, tag::kSubSecTimeOriginal, &xmpns::kExif,
+         L"DateTimeOriginal"},
+        {kDetails, tag::kDateTimeDigitized, tag::kSubSecTimeDigitized, &xmpns::kExif,
+         L"DateTimeDigitized"},
         {kGeneral, tag::kDateTime, tag::kSubSecTime, &xmpns::kTiff, L"DateTime"},
     };
     return kInfo[static_cast<int>(which)];
@@ -128,7 +130,8 @@ bool TCustomExifData::isEmpty() const {
 
 void TCustomExifData::checkEdit(const TExifTag*, uint32_t) const {}
 
-void TCustomExifData::setTag(Section s, uint16_t id, uint16_t type, uint32_t count, std::vector<uint8_t> data) {
+void TCustomExifData::setTag(Section s, uint16_t id, uint16_t type, uint32_t count,
+                             std::vector<uint8_t> data) {
     TExifTag* t = sections[s].find(id);
     checkEdit(t, static_cast<uint32_t>(data.size()));
     if (!t) {
@@ -145,7 +148,8 @@ void TCustomExifData::setTag(Section s, uint16_t id, uint16_t type, uint32_t cou
     modified = true;
 }
 
-void TCustomExifData::updateXmp(const std::wstring& ns, const std::wstring& name, const std::wstring& value) {
+void TCustomExifData::updateXmp(const std::wstring& ns, const std::wstring& name,
+                                const std::wstring& value) {
     if (!xmp.hasSource()) return;
     xmp.ensureParsed(xml_);
     if (xmp.updateIfExists(ns, name, value)) modified = true;

@@ -16,7 +16,8 @@
 namespace korv {
 
 enum class DateTag { Original, Digitized, DateTime };
-inline constexpr DateTag kDateTagsInReadOrder[] = {DateTag::Original, DateTag::Digitized, DateTag::DateTime};
+inline constexpr DateTag kDateTagsInReadOrder[] = {DateTag::Original, DateTag::Digitized,
+                                                   DateTag::DateTime};
 
 // Where the metadata segments of a JPEG stream lie.
 struct MetadataSegments {

@@ -31,8 +31,8 @@ TExifTag shortTag(uint16_t id, uint16_t value, ByteOrder o) {
 }
 
 bool isPadding(const TExifTag& t, ByteOrder o) {
-    return t.id == tag::kPadding && t.type == tiff::kUndefined && t.count > 1 && t.data.size() >= 2 &&
-           GetU16(t.data.data(), o) == tag::kPadding;
+    return t.id == tag::kPadding && t.type == tiff::kUndefined && t.count > 1 &&
+           t.data.size() >= 2 && GetU16(t.data.data(), o) == tag::kPadding;
 }
 
 // The thumbnail cut after its end-of-image marker; as stored when that
@@ -126,7 +126,8 @@ std::vector<uint8_t> TExifData::SaveToStream(ThumbnailScaler* scaler) const {
     std::array<TExifSection, kSectionCount> s = sections;
 
     for (auto& sec : s) {
-        auto it = std::find_if(sec.tags.begin(), sec.tags.end(), [o](const TExifTag& t) { return isPadding(t, o); });
+        auto it = std::find_if(sec.tags.begin(), sec.tags.end(),
+                               [o](const TExifTag& t) { return isPadding(t, o); });
         if (it != sec.tags.end()) sec.tags.erase(it);
     }
 
@@ -153,8 +154,10 @@ std::vector<uint8_t> TExifData::SaveToStream(ThumbnailScaler* scaler) const {
     // Leaves first, so that each pointer tag knows whether its target is written.
     const bool writeInterop = !s[kInterop].empty();
     const bool writeGps = !s[kGps].empty();
-    if (writeInterop) s[kDetails].put(longTag(tag::kInteropPointer, 0, o));
-    else s[kDetails].remove(tag::kInteropPointer);
+    if (writeInterop)
+        s[kDetails].put(longTag(tag::kInteropPointer, 0, o));
+    else
+        s[kDetails].remove(tag::kInteropPointer);
     makerNote = s[kDetails].find(tag::kMakerNote);  // put/remove may move it
     offsetSchema = offsetSchema ? s[kDetails].find(tag::kOffsetSchema) : nullptr;
     const bool writeDetails = !s[kDetails].empty();
@@ -176,10 +179,14 @@ std::vector<uint8_t> TExifData::SaveToStream(ThumbnailScaler* scaler) const {
         s[kThumbnail].put(longTag(tag::kThumbnailLength, static_cast<uint32_t>(thumb.size()), o));
         s[kThumbnail].put(longTag(tag::kThumbnailOffset, 0, o));
     }
-    if (writeDetails) s[kGeneral].put(longTag(tag::kExifPointer, 0, o));
-    else s[kGeneral].remove(tag::kExifPointer);
-    if (writeGps) s[kGeneral].put(longTag(tag::kGpsPointer, 0, o));
-    else s[kGeneral].remove(tag::kGpsPointer);
+    if (writeDetails)
+        s[kGeneral].put(longTag(tag::kExifPointer, 0, o));
+    else
+        s[kGeneral].remove(tag::kExifPointer);
+    if (writeGps)
+        s[kGeneral].put(longTag(tag::kGpsPointer, 0, o));
+    else
+        s[kGeneral].remove(tag::kGpsPointer);
 
     const bool written[kSectionCount] = {true, writeDetails, writeInterop, writeGps, writeThumb};
     auto dirSize = [&](int i) { return 2 + 12 * s[i].tags.size() + 4; };
@@ -206,10 +213,15 @@ std::vector<uint8_t> TExifData::SaveToStream(ThumbnailScaler* scaler) const {
         pos = at + size[i];
         if (pos > jpeg::kMaxSegmentData) ThrowPhotoError(PhotoErrorKind::SegmentTooLarge);
     }
-    if (writeDetails) PutU32(s[kGeneral].find(tag::kExifPointer)->data.data(), static_cast<uint32_t>(start[kDetails]), o);
-    if (writeGps) PutU32(s[kGeneral].find(tag::kGpsPointer)->data.data(), static_cast<uint32_t>(start[kGps]), o);
+    if (writeDetails)
+        PutU32(s[kGeneral].find(tag::kExifPointer)->data.data(),
+               static_cast<uint32_t>(start[kDetails]), o);
+    if (writeGps)
+        PutU32(s[kGeneral].find(tag::kGpsPointer)->data.data(), static_cast<uint32_t>(start[kGps]),
+               o);
     if (writeInterop)
-        PutU32(s[kDetails].find(tag::kInteropPointer)->data.data(), static_cast<uint32_t>(start[kInterop]), o);
+        PutU32(s[kDetails].find(tag::kInteropPointer)->data.data(),
+               static_cast<uint32_t>(start[kInterop]), o);
     if (writeThumb)
         PutU32(s[kThumbnail].find(tag::kThumbnailOffset)->data.data(),
                static_cast<uint32_t>(start[kThumbnail] + size[kThumbnail] - thumb.size()), o);
@@ -241,8 +253,10 @@ std::vector<uint8_t> TExifData::SaveToStream(ThumbnailScaler* scaler) const {
             }
             at += 12;
         }
-        PutU32(&out[at], i == kGeneral && writeThumb ? static_cast<uint32_t>(start[kThumbnail]) : 0, o);
-        if (i == kThumbnail) std::copy(thumb.begin(), thumb.end(), out.begin() + static_cast<long>(data));
+        PutU32(&out[at], i == kGeneral && writeThumb ? static_cast<uint32_t>(start[kThumbnail]) : 0,
+               o);
+        if (i == kThumbnail)
+            std::copy(thumb.begin(), thumb.end(), out.begin() + static_cast<long>(data));
     }
     if (kept) std::copy(kept->data.begin(), kept->data.end(), out.begin() + mnOffset);
     return out;
@@ -261,7 +275,8 @@ std::vector<OutputPiece> TExifData::BuildRewrite(ByteSource& src, ThumbnailScale
     std::vector<uint8_t> data;
     ScanJpegSegments(src, 0, [&](const JpegSegment& seg) {
         if (seg.marker == jpeg::kAPP0) {
-            const std::vector<uint8_t> bytes = src.bytesAt(seg.offset, static_cast<size_t>(seg.end() - seg.offset));
+            const std::vector<uint8_t> bytes = src.bytesAt(
+                seg.offset, static_cast<size_t>(seg.end() - seg.offset));
             head.insert(head.end(), bytes.begin(), bytes.end());
             cut.push_back({seg.offset, seg.end()});
         } else if (seg.marker == jpeg::kAPP1 && !(exifSeen && xmpSeen)) {
@@ -283,10 +298,12 @@ std::vector<OutputPiece> TExifData::BuildRewrite(ByteSource& src, ThumbnailScale
         }
         return true;
     });
-    if (frameSeen && (findTag(kDetails, tag::kPixelXDimension) || findTag(kDetails, tag::kPixelYDimension)))
+    if (frameSeen &&
+        (findTag(kDetails, tag::kPixelXDimension) || findTag(kDetails, tag::kPixelYDimension)))
         alignPixelDimensions(width, height);
 
-    auto appendSegment = [&head](const std::vector<uint8_t>& prefix, const uint8_t* body, size_t n) {
+    auto appendSegment = [&head](const std::vector<uint8_t>& prefix, const uint8_t* body,
+                                 size_t n) {
         const size_t len = prefix.size() + n;
         if (len > jpeg::kMaxSegmentData) ThrowPhotoError(PhotoErrorKind::SegmentTooLarge);
         head.push_back(0xFF);
@@ -308,7 +325,8 @@ std::vector<OutputPiece> TExifData::BuildRewrite(ByteSource& src, ThumbnailScale
 
     std::vector<OutputPiece> pieces;
     pieces.push_back(OutputPiece::Bytes(std::move(head)));
-    std::sort(cut.begin(), cut.end(), [](const Range& a, const Range& b) { return a.from < b.from; });
+    std::sort(cut.begin(), cut.end(),
+              [](const Range& a, const Range& b) { return a.from < b.from; });
     uint64_t at = 2;
     for (const auto& r : cut) {
         if (r.from > at) pieces.push_back(OutputPiece::Source(at, r.from - at));

@@ -8,10 +8,12 @@ namespace korv {
 void TExifDataPatcher::OpenFile(FileSystem& fs, const std::wstring& path) {
     CloseFile(false);
     ErrorCode e = err::kSuccess;
-    auto file = fs.openFile(path, FileAccess::ReadWrite, share::kRead, Disposition::OpenExisting, e);
+    auto file = fs.openFile(path, FileAccess::ReadWrite, share::kRead, Disposition::OpenExisting,
+                            e);
     if (!file) ThrowFileSystemError(e);
     FileSource src(*file);
-    if (src.size() < 2 || src.byteAt(0) != 0xFF || src.byteAt(1) != jpeg::kSOI) ThrowNotAJpegFile(path);
+    if (src.size() < 2 || src.byteAt(0) != 0xFF || src.byteAt(1) != jpeg::kSOI)
+        ThrowNotAJpegFile(path);
     loadFromJpeg(src);
     thumbnailOffset_ = 0;
     if (const TExifTag* at = sections[kThumbnail].find(tag::kThumbnailOffset)) {
@@ -25,7 +27,8 @@ void TExifDataPatcher::OpenFile(FileSystem& fs, const std::wstring& path) {
 
 void TExifDataPatcher::checkEdit(const TExifTag* existing, uint32_t newSize) const {
     if (!existing || !existing->fromSource) ThrowPhotoError(PhotoErrorKind::IllegalEditOfExifData);
-    if (newSize > 4 && newSize > existing->sourceSize) ThrowPhotoError(PhotoErrorKind::IllegalEditOfExifData);
+    if (newSize > 4 && newSize > existing->sourceSize)
+        ThrowPhotoError(PhotoErrorKind::IllegalEditOfExifData);
 }
 
 namespace {
@@ -47,19 +50,23 @@ void TExifDataPatcher::checkDataRegion(const TExifTag& t, uint64_t size) const {
     for (const auto& sec : sections) {
         if (!sec.loaded) continue;
         const uint64_t dirStart = sec.firstEntryOffset >= 2 ? sec.firstEntryOffset - 2 : 0;
-        regions.push_back({dirStart, sec.firstEntryOffset + 12ull * sec.sourceEntryCount + 4, nullptr});
+        regions.push_back(
+            {dirStart, sec.firstEntryOffset + 12ull * sec.sourceEntryCount + 4, nullptr});
         for (const auto& other : sec.tags)
             if (other.fromSource && other.sourceSize > 4)
-                regions.push_back({other.sourceOffset, uint64_t{other.sourceOffset} + other.sourceSize, &other});
+                regions.push_back(
+                    {other.sourceOffset, uint64_t{other.sourceOffset} + other.sourceSize, &other});
     }
     if (thumbnailOffset_ && !thumbnail.empty())
         regions.push_back({thumbnailOffset_, thumbnailOffset_ + thumbnail.size(), nullptr});
     const uint64_t from = t.sourceOffset, to = from + size;
     for (const auto& r : regions)
-        if (r.owner != &t && overlaps(from, to, r)) ThrowPhotoError(PhotoErrorKind::IllegalEditOfExifData);
+        if (r.owner != &t && overlaps(from, to, r))
+            ThrowPhotoError(PhotoErrorKind::IllegalEditOfExifData);
 }
 
-std::vector<BytePatch> TExifDataPatcher::PlanPatches(std::vector<uint8_t>& newXmpData, bool& xmpChanged) const {
+std::vector<BytePatch> TExifDataPatcher::PlanPatches(std::vector<uint8_t>& newXmpData,
+                                                     bool& xmpChanged) const {
     std::vector<BytePatch> patches;
     for (const auto& sec : sections) {
         if (!sec.modified) continue;
@@ -89,7 +96,8 @@ std::vector<BytePatch> TExifDataPatcher::PlanPatches(std::vector<uint8_t>& newXm
         const std::string text = xmp.text();
         newXmpData.assign(kXmpSegmentId, kXmpSegmentId + kXmpSegmentIdSize);
         newXmpData.insert(newXmpData.end(), text.begin(), text.end());
-        if (newXmpData.size() > jpeg::kMaxSegmentData) ThrowPhotoError(PhotoErrorKind::SegmentTooLarge);
+        if (newXmpData.size() > jpeg::kMaxSegmentData)
+            ThrowPhotoError(PhotoErrorKind::SegmentTooLarge);
     }
     return patches;
 }
@@ -139,7 +147,8 @@ void TExifDataPatcher::save() {
     } else {
         for (const auto& p : patches) {
             if (const ErrorCode e = file_->seek(p.pos)) ThrowFileSystemError(e);
-            if (const ErrorCode e = file_->write(p.bytes.data(), p.bytes.size())) ThrowFileSystemError(e);
+            if (const ErrorCode e = file_->write(p.bytes.data(), p.bytes.size()))
+                ThrowFileSystemError(e);
         }
         if (const ErrorCode e = file_->flush()) ThrowFileSystemError(e);
     }

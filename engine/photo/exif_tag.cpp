@@ -5,7 +5,8 @@
 namespace korv {
 
 bool TExifSection::remove(uint16_t id) {
-    const auto it = std::find_if(tags.begin(), tags.end(), [id](const TExifTag& t) { return t.id == id; });
+    const auto it = std::find_if(tags.begin(), tags.end(),
+                                 [id](const TExifTag& t) { return t.id == id; });
     if (it == tags.end()) return false;
     tags.erase(it);
     return true;
@@ -34,8 +35,7 @@ bool TagNumber(const TExifTag& t, ByteOrder order, uint32_t& out) {
             if (t.data.size() < 4) return false;
             out = GetU32(t.data.data(), order);
             return true;
-        default:
-            return false;
+        default: return false;
     }
 }
 

@@ -12,8 +12,19 @@ namespace korv {
 
 namespace tiff {
 enum FieldType : uint16_t {
-    kByte = 1, kAscii = 2, kShort = 3, kLong = 4, kRational = 5, kSByte = 6, kUndefined = 7,
-    kSShort = 8, kSLong = 9, kSRational = 10, kFloat = 11, kDouble = 12, kIfd = 13,
+    kByte = 1,
+    kAscii = 2,
+    kShort = 3,
+    kLong = 4,
+    kRational = 5,
+    kSByte = 6,
+    kUndefined = 7,
+    kSShort = 8,
+    kSLong = 9,
+    kSRational = 10,
+    kFloat = 11,
+    kDouble = 12,
+    kIfd = 13,
 };
 // Element size of a field type, 0 for a type outside 1..13.
 inline uint32_t ElementSize(uint16_t type) {
@@ -44,17 +55,24 @@ inline constexpr uint16_t kOffsetSchema = 0xEA1D;
 }  // namespace tag
 
 // Sections of the model, in file order of the rewrite.
-enum Section { kGeneral = 0, kDetails = 1, kInterop = 2, kGps = 3, kThumbnail = 4, kSectionCount = 5 };
+enum Section {
+    kGeneral = 0,
+    kDetails = 1,
+    kInterop = 2,
+    kGps = 3,
+    kThumbnail = 4,
+    kSectionCount = 5
+};
 
 struct TExifTag {
     uint16_t id = 0;
     uint16_t type = tiff::kUndefined;
     uint32_t count = 0;
-    std::vector<uint8_t> data;     // count x element size bytes, in the model's byte order
-    uint32_t sourceOffset = 0;     // data position (or value field) relative to the TIFF header
-    uint32_t sourceSize = 0;       // data size when loaded
-    uint32_t entryOffset = 0;      // position of the 12-byte entry, relative to the TIFF header
-    bool fromSource = false;       // loaded from the file (the offsets above are meaningful)
+    std::vector<uint8_t> data;  // count x element size bytes, in the model's byte order
+    uint32_t sourceOffset = 0;  // data position (or value field) relative to the TIFF header
+    uint32_t sourceSize = 0;    // data size when loaded
+    uint32_t entryOffset = 0;   // position of the 12-byte entry, relative to the TIFF header
+    bool fromSource = false;    // loaded from the file (the offsets above are meaningful)
     bool wellFormed = true;
     bool modified = false;
 };

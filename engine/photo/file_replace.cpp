@@ -11,11 +11,13 @@ namespace {
 
 constexpr size_t kChunk = 1 << 20;
 
-std::unique_ptr<File> createBeside(FileSystem& fs, const std::wstring& path, std::wstring& tempPath) {
+std::unique_ptr<File> createBeside(FileSystem& fs, const std::wstring& path,
+                                   std::wstring& tempPath) {
     ErrorCode e = err::kSuccess;
     for (int i = 0; i < 16; ++i) {
         tempPath = path + L".kvtmp" + (i ? std::to_wstring(i) : L"");
-        auto f = fs.openFile(tempPath, FileAccess::ReadWrite, share::kNone, Disposition::CreateNew, e);
+        auto f = fs.openFile(tempPath, FileAccess::ReadWrite, share::kNone, Disposition::CreateNew,
+                             e);
         if (f) return f;
         if (e != err::kFileExists && e != err::kAlreadyExists) break;
     }
@@ -30,7 +32,9 @@ void applyPatches(uint8_t* buf, uint64_t at, size_t n, const std::vector<BytePat
     for (const auto& p : patches) {
         const uint64_t pEnd = p.pos + p.bytes.size();
         const uint64_t lo = std::max(at, p.pos), hi = std::min(at + n, pEnd);
-        if (lo < hi) std::memcpy(buf + (lo - at), p.bytes.data() + (lo - p.pos), static_cast<size_t>(hi - lo));
+        if (lo < hi)
+            std::memcpy(buf + (lo - at), p.bytes.data() + (lo - p.pos),
+                        static_cast<size_t>(hi - lo));
     }
 }
 
@@ -62,7 +66,8 @@ void writeAll(File& source, File& out, const std::vector<OutputPiece>& pieces,
 }  // namespace
 
 void WriteBesideAndReplace(FileSystem& fs, const std::wstring& path, std::unique_ptr<File>& source,
-                           const std::vector<OutputPiece>& pieces, const std::vector<BytePatch>& patches) {
+                           const std::vector<OutputPiece>& pieces,
+                           const std::vector<BytePatch>& patches) {
     std::wstring tempPath;
     std::unique_ptr<File> out = createBeside(fs, path, tempPath);
     try {

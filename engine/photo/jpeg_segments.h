@@ -16,7 +16,9 @@ inline constexpr uint8_t kSOS = 0xDA;
 inline constexpr uint8_t kAPP0 = 0xE0;
 inline constexpr uint8_t kAPP1 = 0xE1;
 inline constexpr uint32_t kMaxSegmentData = 65533;  // a 16-bit length counts itself
-inline bool IsStartOfFrame(uint8_t m) { return (m >= 0xC0 && m <= 0xC3) || (m >= 0xC5 && m <= 0xC7); }
+inline bool IsStartOfFrame(uint8_t m) {
+    return (m >= 0xC0 && m <= 0xC3) || (m >= 0xC5 && m <= 0xC7);
+}
 }  // namespace jpeg
 
 struct JpegSegment {

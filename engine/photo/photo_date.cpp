@@ -41,7 +41,8 @@ PhotoDateResult ReadPhotoDate(FileSystem& fs, const std::wstring& path) {
     return r;
 }
 
-bool WritePhotoDate(FileSystem& fs, const std::wstring& path, TDateTime value, const PhotoServices& services) {
+bool WritePhotoDate(FileSystem& fs, const std::wstring& path, TDateTime value,
+                    const PhotoServices& services) {
     try {
         std::string probe;
         if (!FormatExifDateText(value, probe)) return false;

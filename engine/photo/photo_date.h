@@ -38,6 +38,7 @@ PhotoDateResult ReadPhotoDate(FileSystem& fs, const std::wstring& path);
 // was processed (also when it held no date tag and nothing changed); false
 // when it could not be, in which case the file is unchanged: read-only,
 // locked, not a JPEG, damaged, or a metadata segment that would outgrow 64 KB.
-bool WritePhotoDate(FileSystem& fs, const std::wstring& path, TDateTime value, const PhotoServices& services);
+bool WritePhotoDate(FileSystem& fs, const std::wstring& path, TDateTime value,
+                    const PhotoServices& services);
 
 }  // namespace korv

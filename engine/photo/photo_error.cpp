@@ -10,8 +10,9 @@ void ThrowPhotoError(PhotoErrorKind kind) {
         case PhotoErrorKind::InvalidJPEGHeader: text = "JPEG header is not valid"; break;
         case PhotoErrorKind::InvalidTiffData: text = "Invalid TIFF data"; break;
         case PhotoErrorKind::IllegalEditOfExifData:
-            text = "Illegal attempt to edit the Exif data in such a way that it would change the "
-                   "file structure";
+            text =
+                "Illegal attempt to edit the Exif data in such a way that it would change the "
+                "file structure";
             break;
         case PhotoErrorKind::InvalidXMPPacket: text = "XMP packet is not valid"; break;
         case PhotoErrorKind::StreamRead: text = "Stream read error"; break;

@@ -29,7 +29,8 @@ bool IsTiffHeader(const uint8_t* data, size_t size) {
     return false;
 }
 
-TiffDirectory ReadTiffDirectory(const uint8_t* data, size_t size, uint32_t offset, ByteOrder order) {
+TiffDirectory ReadTiffDirectory(const uint8_t* data, size_t size, uint32_t offset,
+                                ByteOrder order) {
     TiffDirectory dir;
     if (size < 2 || offset > size - 2) {
         dir.unreadable = true;

@@ -16,8 +16,8 @@ struct TiffDirectory {
     uint32_t firstEntryOffset = 0;
     uint32_t nextOffset = 0;
     bool unreadable = false;
-    bool truncated = false;      // the entry count claimed more than fits
-    bool badEntries = false;     // some entry is not well-formed, or entries were dropped
+    bool truncated = false;   // the entry count claimed more than fits
+    bool badEntries = false;  // some entry is not well-formed, or entries were dropped
     bool hadErrors() const { return unreadable || truncated || badEntries; }
 };
 

@@ -24,7 +24,8 @@ TXMPProperty parseProperty(const XmlElement& e);
 // child elements of an rdf:Description or an rdf:parseType="Resource" element.
 void parseFields(const XmlElement& e, std::vector<TXMPProperty>& out) {
     for (const auto& a : e.attributes) {
-        if (a.namespaceUri.empty() || a.namespaceUri == xmpns::kRdf || a.namespaceUri == xmpns::kXml)
+        if (a.namespaceUri.empty() || a.namespaceUri == xmpns::kRdf ||
+            a.namespaceUri == xmpns::kXml)
             continue;
         TXMPProperty p;
         p.namespaceUri = a.namespaceUri;
@@ -117,22 +118,23 @@ void writeFields(Writer& w, int depth, const std::vector<TXMPProperty>& fields,
 void writeValue(Writer& w, int depth, const std::wstring& open, const std::wstring& close,
                 const TXMPProperty& p) {
     switch (p.kind) {
-        case TXMPProperty::Simple:
-            w.line(depth, open + escape(p.value) + close);
-            return;
+        case TXMPProperty::Simple: w.line(depth, open + escape(p.value) + close); return;
         case TXMPProperty::Struct:
             w.line(depth, open);
             writeFields(w, depth + 1, p.children, L"");
             w.line(depth, close);
             return;
         default: {
-            const wchar_t* kind = p.kind == TXMPProperty::Alt ? L"Alt" : p.kind == TXMPProperty::Bag ? L"Bag" : L"Seq";
+            const wchar_t* kind = p.kind == TXMPProperty::Alt   ? L"Alt"
+                                  : p.kind == TXMPProperty::Bag ? L"Bag"
+                                                                : L"Seq";
             w.line(depth, open);
             w.line(depth + 1, std::wstring(L"<rdf:") + kind + L">");
             for (const auto& item : p.children) {
                 std::wstring li = L"<rdf:li";
                 if (p.kind == TXMPProperty::Alt || !item.lang.empty())
-                    li += L" xml:lang=\"" + escape(item.lang.empty() ? L"x-default" : item.lang) + L"\"";
+                    li += L" xml:lang=\"" + escape(item.lang.empty() ? L"x-default" : item.lang) +
+                          L"\"";
                 writeValue(w, depth + 2, li + L">", L"</rdf:li>", item);
             }
             w.line(depth + 1, std::wstring(L"</rdf:") + kind + L">");
@@ -143,7 +145,8 @@ void writeValue(Writer& w, int depth, const std::wstring& open, const std::wstri
 }
 
 // A nested rdf:Description declaring the namespaces of its fields.
-void writeFields(Writer& w, int depth, const std::vector<TXMPProperty>& fields, const std::wstring&) {
+void writeFields(Writer& w, int depth, const std::vector<TXMPProperty>& fields,
+                 const std::wstring&) {
     std::wstring open = L"<rdf:Description";
     std::vector<std::wstring> declared;
     for (const auto& f : fields) {
@@ -154,19 +157,20 @@ void writeFields(Writer& w, int depth, const std::vector<TXMPProperty>& fields, 
         open += L" xmlns:" + f.prefix + L"=\"" + escape(f.namespaceUri) + L"\"";
     }
     w.line(depth, open + L">");
-    for (const auto& f : fields) writeValue(w, depth + 1, L"<" + qname(f) + L">", L"</" + qname(f) + L">", f);
+    for (const auto& f : fields)
+        writeValue(w, depth + 1, L"<" + qname(f) + L">", L"</" + qname(f) + L">", f);
     w.line(depth, L"</rdf:Description>");
 }
 
 // Names the writer may use as prefixes: an empty, reserved or clashing
 // prefix gets a generated one.
-void assignPrefixes(std::vector<TXMPProperty>& props, const std::wstring& ns, const std::wstring& prefix,
-                    int& counter) {
+void assignPrefixes(std::vector<TXMPProperty>& props, const std::wstring& ns,
+                    const std::wstring& prefix, int& counter) {
     for (auto& p : props) {
         if (p.namespaceUri == ns) {
             p.prefix = prefix;
-        } else if (p.prefix.empty() || p.prefix == L"rdf" || p.prefix == L"x" || p.prefix == L"xml" ||
-                   p.prefix.rfind(L"xml", 0) == 0) {
+        } else if (p.prefix.empty() || p.prefix == L"rdf" || p.prefix == L"x" ||
+                   p.prefix == L"xml" || p.prefix.rfind(L"xml", 0) == 0) {
             p.prefix = L"ns" + std::to_wstring(++counter);
         }
         assignPrefixes(p.children, ns, prefix, counter);
@@ -192,7 +196,8 @@ void TXMPPacket::ensureParsed(XmlReader* reader) {
     for (char& c : text)
         if (c == '\0') c = ' ';
     XmlElement root;
-    if (!reader->parse(text.data(), text.size(), root)) ThrowPhotoError(PhotoErrorKind::InvalidXMPPacket);
+    if (!reader->parse(text.data(), text.size(), root))
+        ThrowPhotoError(PhotoErrorKind::InvalidXMPPacket);
     const XmlElement* rdf = findRdf(root);
     if (!rdf) ThrowPhotoError(PhotoErrorKind::InvalidXMPPacket);
     std::vector<TXMPSchema> schemas;
@@ -219,7 +224,8 @@ void TXMPPacket::ensureParsed(XmlReader* reader) {
     }
     int counter = 0;
     for (auto& s : schemas) {
-        if (s.prefix.empty() || s.prefix == L"rdf" || s.prefix == L"x" || s.prefix.rfind(L"xml", 0) == 0)
+        if (s.prefix.empty() || s.prefix == L"rdf" || s.prefix == L"x" ||
+            s.prefix.rfind(L"xml", 0) == 0)
             s.prefix = L"ns" + std::to_wstring(++counter);
         assignPrefixes(s.properties, s.namespaceUri, s.prefix, counter);
     }
@@ -237,7 +243,8 @@ const TXMPProperty* TXMPPacket::find(const std::wstring& ns, const std::wstring&
     return nullptr;
 }
 
-bool TXMPPacket::updateIfExists(const std::wstring& ns, const std::wstring& name, const std::wstring& value) {
+bool TXMPPacket::updateIfExists(const std::wstring& ns, const std::wstring& name,
+                                const std::wstring& value) {
     for (auto& s : schemas_) {
         if (s.namespaceUri != ns) continue;
         for (auto& p : s.properties) {
@@ -276,8 +283,8 @@ std::string TXMPPacket::serialize() const {
     w.line(0, L"<x:xmpmeta xmlns:x=\"" + xmpns::kMeta + L"\">");
     w.line(1, L"<rdf:RDF xmlns:rdf=\"" + xmpns::kRdf + L"\">");
     for (const auto& s : schemas_) {
-        w.line(2, L"<rdf:Description rdf:about=\"" + escape(about_) + L"\" xmlns:" + s.prefix + L"=\"" +
-                      escape(s.namespaceUri) + L"\">");
+        w.line(2, L"<rdf:Description rdf:about=\"" + escape(about_) + L"\" xmlns:" + s.prefix +
+                      L"=\"" + escape(s.namespaceUri) + L"\">");
         for (const auto& p : s.properties) {
             // Properties of another namespace can only be fields; schema-level
             // ones always share the schema's prefix.

@@ -29,8 +29,8 @@ struct TXMPProperty {
     enum Kind { Simple, Struct, Alt, Bag, Seq };
     std::wstring namespaceUri, prefix, name;
     Kind kind = Simple;
-    std::wstring value;  // Simple
-    std::wstring lang;   // xml:lang of an rdf:Alt item
+    std::wstring value;                  // Simple
+    std::wstring lang;                   // xml:lang of an rdf:Alt item
     std::vector<TXMPProperty> children;  // fields of a Struct, items of an array
 };
 
@@ -54,7 +54,8 @@ public:
 
     // Sets a property to a simple value when the schema and the property
     // exist; true when something changed.
-    bool updateIfExists(const std::wstring& ns, const std::wstring& name, const std::wstring& value);
+    bool updateIfExists(const std::wstring& ns, const std::wstring& name,
+                        const std::wstring& value);
     const TXMPProperty* find(const std::wstring& ns, const std::wstring& name) const;
 
     // No schema to write (and, while unparsed, no source either).

@@ -20,7 +20,9 @@ std::wstring Stem(const std::wstring& journalName) {
 
 std::wstring Digits(int value, int width) {
     std::wstring s = std::to_wstring(value);
-    return std::wstring(static_cast<size_t>(std::max(0, width - static_cast<int>(s.size()))), L'0') + s;
+    return std::wstring(static_cast<size_t>(std::max(0, width - static_cast<int>(s.size()))),
+                        L'0') +
+           s;
 }
 
 bool IsFatFamily(const std::wstring& fileSystem) {
@@ -46,7 +48,8 @@ std::vector<std::wstring> ListNames(FileSystem& fs, const std::wstring& folder) 
 ErrorCode ReadItemFacts(FileSystem& fs, const std::wstring& path, ItemFacts& out) {
     FindData entry;
     ErrorCode error = err::kSuccess;
-    if (!fs.findFirst(path, entry, error)) return error == err::kSuccess ? err::kFileNotFound : error;
+    if (!fs.findFirst(path, entry, error))
+        return error == err::kSuccess ? err::kFileNotFound : error;
     out = ItemFacts{};
     out.path = path;
     out.name = entry.name;
@@ -68,8 +71,9 @@ ErrorCode ReadItemFacts(FileSystem& fs, const std::wstring& path, ItemFacts& out
 std::wstring JournalTimeText(FileTime utc) {
     SystemTime st;
     if (!fileTimeToSystemTime(utc, st)) return L"00000000T000000000Z";
-    return Digits(st.year, 4) + Digits(st.month, 2) + Digits(st.day, 2) + L'T' + Digits(st.hour, 2) +
-           Digits(st.minute, 2) + Digits(st.second, 2) + Digits(st.milliseconds, 3) + L'Z';
+    return Digits(st.year, 4) + Digits(st.month, 2) + Digits(st.day, 2) + L'T' +
+           Digits(st.hour, 2) + Digits(st.minute, 2) + Digits(st.second, 2) +
+           Digits(st.milliseconds, 3) + L'Z';
 }
 
 JournalFolder::JournalFolder(FileSystem& fs, std::wstring root) : fs_(fs), root_(std::move(root)) {
@@ -139,7 +143,8 @@ ErrorCode ReadJournal(FileSystem& fs, const std::wstring& path, std::vector<Jour
 
 ErrorCode AppendToJournal(FileSystem& fs, const std::wstring& path, const JournalRecord& record) {
     ErrorCode error = err::kSuccess;
-    auto file = fs.openFile(path, FileAccess::ReadWrite, share::kRead, Disposition::OpenExisting, error);
+    auto file = fs.openFile(path, FileAccess::ReadWrite, share::kRead, Disposition::OpenExisting,
+                            error);
     if (!file) return error;
     // Whole records only: a torn tail left by a crash is cut off first.
     std::vector<JournalRecord> records;
@@ -165,7 +170,8 @@ JournalWriter::JournalWriter(std::unique_ptr<File> file, Clock& clock)
 
 std::unique_ptr<JournalWriter> JournalWriter::Create(FileSystem& fs, Clock& clock,
                                                      const std::wstring& path, ErrorCode& error) {
-    auto file = fs.openFile(path, FileAccess::ReadWrite, share::kRead, Disposition::CreateNew, error);
+    auto file = fs.openFile(path, FileAccess::ReadWrite, share::kRead, Disposition::CreateNew,
+                            error);
     if (!file) return nullptr;
     return std::unique_ptr<JournalWriter>(new JournalWriter(std::move(file), clock));
 }

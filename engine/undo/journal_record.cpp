@@ -48,7 +48,8 @@ public:
 
 class Reader {
 public:
-    Reader(const char* data, size_t size) : p_(reinterpret_cast<const uint8_t*>(data)), left_(size) {}
+    Reader(const char* data, size_t size)
+        : p_(reinterpret_cast<const uint8_t*>(data)), left_(size) {}
     bool u8(uint8_t& v) {
         if (left_ < 1) return false;
         v = *p_++;
@@ -75,7 +76,8 @@ public:
         uint32_t n = 0;
         if (!u32(n) || left_ / 2 < n) return false;
         s.resize(n);
-        for (uint32_t i = 0; i < n; ++i) s[i] = static_cast<wchar_t>(p_[2 * i] | (p_[2 * i + 1] << 8));
+        for (uint32_t i = 0; i < n; ++i)
+            s[i] = static_cast<wchar_t>(p_[2 * i] | (p_[2 * i + 1] << 8));
         p_ += 2 * static_cast<size_t>(n);
         left_ -= 2 * static_cast<size_t>(n);
         return true;
@@ -126,16 +128,20 @@ bool DecodePayload(const char* data, size_t size, JournalRecord& rec) {
     rec.type = static_cast<RecordType>(type);
     bool ok = false;
     switch (rec.type) {
-    case RecordType::Header: ok = r.u64(rec.started.ticks) && r.u32(rec.processId); break;
-    case RecordType::Intent: ok = r.u64(rec.sequence) && r.u32(rec.parts) && GetFacts(r, rec.facts); break;
-    case RecordType::Done:
-    case RecordType::FolderBefore:
-    case RecordType::FolderAfter: ok = r.u64(rec.sequence) && GetFacts(r, rec.facts); break;
-    case RecordType::End:
-    case RecordType::Undone: ok = true; break;
-    case RecordType::PhotoRange: ok = r.u64(rec.sequence) && r.u64(rec.offset) && r.blob(rec.bytes); break;
-    case RecordType::PhotoCopy: ok = r.u64(rec.sequence) && r.text(rec.copyName); break;
-    case RecordType::PhotoLost: ok = r.u64(rec.sequence); break;
+        case RecordType::Header: ok = r.u64(rec.started.ticks) && r.u32(rec.processId); break;
+        case RecordType::Intent:
+            ok = r.u64(rec.sequence) && r.u32(rec.parts) && GetFacts(r, rec.facts);
+            break;
+        case RecordType::Done:
+        case RecordType::FolderBefore:
+        case RecordType::FolderAfter: ok = r.u64(rec.sequence) && GetFacts(r, rec.facts); break;
+        case RecordType::End:
+        case RecordType::Undone: ok = true; break;
+        case RecordType::PhotoRange:
+            ok = r.u64(rec.sequence) && r.u64(rec.offset) && r.blob(rec.bytes);
+            break;
+        case RecordType::PhotoCopy: ok = r.u64(rec.sequence) && r.text(rec.copyName); break;
+        case RecordType::PhotoLost: ok = r.u64(rec.sequence); break;
     }
     return ok && r.atEnd();
 }
@@ -154,33 +160,33 @@ std::string EncodeRecord(const JournalRecord& rec) {
     Writer w;
     w.u8(static_cast<uint8_t>(rec.type));
     switch (rec.type) {
-    case RecordType::Header:
-        w.u64(rec.started.ticks);
-        w.u32(rec.processId);
-        break;
-    case RecordType::Intent:
-        w.u64(rec.sequence);
-        w.u32(rec.parts);
-        PutFacts(w, rec.facts);
-        break;
-    case RecordType::Done:
-    case RecordType::FolderBefore:
-    case RecordType::FolderAfter:
-        w.u64(rec.sequence);
-        PutFacts(w, rec.facts);
-        break;
-    case RecordType::End:
-    case RecordType::Undone: break;
-    case RecordType::PhotoRange:
-        w.u64(rec.sequence);
-        w.u64(rec.offset);
-        w.blob(rec.bytes);
-        break;
-    case RecordType::PhotoCopy:
-        w.u64(rec.sequence);
-        w.text(rec.copyName);
-        break;
-    case RecordType::PhotoLost: w.u64(rec.sequence); break;
+        case RecordType::Header:
+            w.u64(rec.started.ticks);
+            w.u32(rec.processId);
+            break;
+        case RecordType::Intent:
+            w.u64(rec.sequence);
+            w.u32(rec.parts);
+            PutFacts(w, rec.facts);
+            break;
+        case RecordType::Done:
+        case RecordType::FolderBefore:
+        case RecordType::FolderAfter:
+            w.u64(rec.sequence);
+            PutFacts(w, rec.facts);
+            break;
+        case RecordType::End:
+        case RecordType::Undone: break;
+        case RecordType::PhotoRange:
+            w.u64(rec.sequence);
+            w.u64(rec.offset);
+            w.blob(rec.bytes);
+            break;
+        case RecordType::PhotoCopy:
+            w.u64(rec.sequence);
+            w.text(rec.copyName);
+            break;
+        case RecordType::PhotoLost: w.u64(rec.sequence); break;
     }
     Writer frame;
     frame.u32(static_cast<uint32_t>(w.out.size()));

@@ -28,14 +28,14 @@ struct ItemFacts {
 };
 
 enum class RecordType : uint8_t {
-    Header = 1,     // start time and process of the run
-    Intent = 2,     // an item before its writes
-    Done = 3,       // the same item after them
-    End = 4,        // the run is over
-    PhotoRange = 5, // original bytes of a range an in-place write patched
-    PhotoCopy = 6,  // a copy of the whole original, kept beside the journal
-    PhotoLost = 7,  // the photo was changed without undo (cap reached)
-    Undone = 8,     // a complete undo restored this run
+    Header = 1,      // start time and process of the run
+    Intent = 2,      // an item before its writes
+    Done = 3,        // the same item after them
+    End = 4,         // the run is over
+    PhotoRange = 5,  // original bytes of a range an in-place write patched
+    PhotoCopy = 6,   // a copy of the whole original, kept beside the journal
+    PhotoLost = 7,   // the photo was changed without undo (cap reached)
+    Undone = 8,      // a complete undo restored this run
     // A folder whose modified time the writes inside it may move, as it
     // was before the first of them (sequence: the folder's own number)...
     FolderBefore = 9,
@@ -45,14 +45,14 @@ enum class RecordType : uint8_t {
 
 struct JournalRecord {
     RecordType type = RecordType::End;
-    uint64_t sequence = 0;  // the item's; 0 for Header, End and Undone
-    uint32_t parts = 0;     // Intent: the undo_part bits the plan changes
-    ItemFacts facts;        // Intent and Done
-    FileTime started;       // Header
-    uint32_t processId = 0; // Header
-    uint64_t offset = 0;    // PhotoRange
-    std::string bytes;      // PhotoRange
-    std::wstring copyName;  // PhotoCopy: file name in the journal folder
+    uint64_t sequence = 0;   // the item's; 0 for Header, End and Undone
+    uint32_t parts = 0;      // Intent: the undo_part bits the plan changes
+    ItemFacts facts;         // Intent and Done
+    FileTime started;        // Header
+    uint32_t processId = 0;  // Header
+    uint64_t offset = 0;     // PhotoRange
+    std::string bytes;       // PhotoRange
+    std::wstring copyName;   // PhotoCopy: file name in the journal folder
 };
 
 uint32_t Crc32(const void* data, size_t size);

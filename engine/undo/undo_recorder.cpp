@@ -8,7 +8,10 @@ namespace korv {
 
 UndoRecorder::UndoRecorder(FileSystem& fs, Clock& clock, std::wstring root, uint32_t processId,
                            uint64_t photoCopyCap)
-    : fs_(fs), clock_(clock), folder_(fs, std::move(root)), processId_(processId),
+    : fs_(fs),
+      clock_(clock),
+      folder_(fs, std::move(root)),
+      processId_(processId),
       cap_(photoCopyCap) {}
 
 UndoRecorder::~UndoRecorder() {
@@ -21,7 +24,8 @@ ErrorCode UndoRecorder::Begin() {
     header.type = RecordType::Header;
     header.started = clock_.utcNow();
     header.processId = processId_;
-    name_ = L"run-" + JournalTimeText(header.started) + L'-' + std::to_wstring(processId_) + L".kvj";
+    name_ = L"run-" + JournalTimeText(header.started) + L'-' + std::to_wstring(processId_) +
+            L".kvj";
     ErrorCode error = err::kSuccess;
     writer_ = JournalWriter::Create(fs_, clock_, folder_.PathOf(name_), error);
     if (!writer_) return error;
@@ -47,11 +51,12 @@ ErrorCode UndoRecorder::Intent(const std::wstring& path, uint32_t parts) {
     // A rename or a rewritten photo moves the modified time of the folder
     // that holds the item: that folder is recorded before the first of them.
     std::wstring folder = FolderPart(path);
-    while (folder.size() > 1 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+    while (folder.size() > 1 && (folder.back() == L'\\' || folder.back() == L'/'))
+        folder.pop_back();
     std::wstring key = folder;
     for (auto& ch : key) ch = static_cast<wchar_t>(std::towlower(ch));
-    if ((parts & (undo_part::kName | undo_part::kPhoto)) && folder.size() > DrivePart(folder).size() + 1 &&
-        folders_.find(key) == folders_.end()) {
+    if ((parts & (undo_part::kName | undo_part::kPhoto)) &&
+        folder.size() > DrivePart(folder).size() + 1 && folders_.find(key) == folders_.end()) {
         JournalRecord before;
         before.type = RecordType::FolderBefore;
         before.sequence = folders_.size() + 1;
@@ -133,15 +138,17 @@ KeepResult UndoRecorder::KeepOriginalRange(const std::wstring& path, uint64_t of
 KeepResult UndoRecorder::KeepOriginalFile(const std::wstring& path) {
     if (!writer_ || !intentOpen_) return KeepResult::Failed;
     ErrorCode error = err::kSuccess;
-    auto source = fs_.openFile(path, FileAccess::Read, share::kRead, Disposition::OpenExisting, error);
+    auto source = fs_.openFile(path, FileAccess::Read, share::kRead, Disposition::OpenExisting,
+                               error);
     uint64_t size = 0;
     if (!source || source->size(size) != err::kSuccess) return KeepResult::Failed;
     if (!Reserve(size)) return Lost();
 
-    const std::wstring copyName =
-        name_.substr(0, name_.size() - 4) + L'-' + std::to_wstring(sequence_) + L".kvp";
+    const std::wstring copyName = name_.substr(0, name_.size() - 4) + L'-' +
+                                  std::to_wstring(sequence_) + L".kvp";
     const std::wstring copyPath = folder_.PathOf(copyName);
-    auto copy = fs_.openFile(copyPath, FileAccess::ReadWrite, share::kNone, Disposition::CreateAlways, error);
+    auto copy = fs_.openFile(copyPath, FileAccess::ReadWrite, share::kNone,
+                             Disposition::CreateAlways, error);
     bool ok = copy != nullptr;
     char buffer[65536];
     while (ok) {

@@ -49,14 +49,15 @@ constexpr uint64_t kFatModifiedTolerance = 2 * 10'000'000;
 bool Covers(uint32_t parts, UndoFact fact) {
     using namespace undo_part;
     switch (fact) {
-    case UndoFact::Name: return (parts & kName) != 0;
-    // A photo write may set the archive bit; a read-only file is made
-    // writable meanwhile and may stay so after a crash.
-    case UndoFact::Attributes: return (parts & (kAttributes | kCompression | kPhoto | kTimes)) != 0;
-    case UndoFact::Created: return (parts & kTimes) != 0;
-    case UndoFact::Modified: return (parts & (kTimes | kPhoto)) != 0;
-    case UndoFact::Size: return (parts & kPhoto) != 0;
-    case UndoFact::None: break;
+        case UndoFact::Name: return (parts & kName) != 0;
+        // A photo write may set the archive bit; a read-only file is made
+        // writable meanwhile and may stay so after a crash.
+        case UndoFact::Attributes:
+            return (parts & (kAttributes | kCompression | kPhoto | kTimes)) != 0;
+        case UndoFact::Created: return (parts & kTimes) != 0;
+        case UndoFact::Modified: return (parts & (kTimes | kPhoto)) != 0;
+        case UndoFact::Size: return (parts & kPhoto) != 0;
+        case UndoFact::None: break;
     }
     return false;
 }
@@ -66,12 +67,14 @@ public:
     explicit FactCompare(const std::wstring& fileSystem) : fat_(IsFatFamily(fileSystem)) {}
     bool Equal(UndoFact fact, const ItemFacts& a, const ItemFacts& b) const {
         switch (fact) {
-        case UndoFact::Name: return a.name == b.name;
-        case UndoFact::Attributes: return a.attributes == b.attributes;
-        case UndoFact::Created: return Near(a.created, b.created, fat_ ? kFatCreatedTolerance : 0);
-        case UndoFact::Modified: return Near(a.modified, b.modified, fat_ ? kFatModifiedTolerance : 0);
-        case UndoFact::Size: return a.size == b.size;
-        case UndoFact::None: break;
+            case UndoFact::Name: return a.name == b.name;
+            case UndoFact::Attributes: return a.attributes == b.attributes;
+            case UndoFact::Created:
+                return Near(a.created, b.created, fat_ ? kFatCreatedTolerance : 0);
+            case UndoFact::Modified:
+                return Near(a.modified, b.modified, fat_ ? kFatModifiedTolerance : 0);
+            case UndoFact::Size: return a.size == b.size;
+            case UndoFact::None: break;
         }
         return true;
     }
@@ -108,8 +111,12 @@ ErrorCode ReadWhole(FileSystem& fs, const std::wstring& path, std::string& bytes
 class ItemUndo {
 public:
     ItemUndo(FileSystem& fs, const ItemRecords& item, const std::wstring& journalFolder)
-        : fs_(fs), item_(item), folder_(journalFolder), before_(item.intent->facts),
-          parts_(item.intent->parts), compare_(before_.fileSystem) {}
+        : fs_(fs),
+          item_(item),
+          folder_(journalFolder),
+          before_(item.intent->facts),
+          parts_(item.intent->parts),
+          compare_(before_.fileSystem) {}
 
     UndoItemResult Run() {
         result_.sequence = item_.intent->sequence;
@@ -141,7 +148,8 @@ public:
             return result_;
         }
         if ((parts_ & undo_part::kTimes) && now.accessed != before_.accessed) asBefore = false;
-        if (IsFolder(before_) && (now.modified != before_.modified || now.accessed != before_.accessed))
+        if (IsFolder(before_) &&
+            (now.modified != before_.modified || now.accessed != before_.accessed))
             asBefore = false;
         if (asBefore) {
             result_.outcome = UndoOutcome::AlreadyAsBefore;
@@ -223,7 +231,8 @@ private:
             }
             return true;
         }
-        auto file = fs_.openFile(path, FileAccess::ReadWrite, share::kNone, Disposition::OpenExisting, error);
+        auto file = fs_.openFile(path, FileAccess::ReadWrite, share::kNone,
+                                 Disposition::OpenExisting, error);
         if (!file) return Fail(UndoStep::PhotoBytes, error);
         // Backwards, so that where ranges overlap the oldest bytes win.
         for (auto it = item_.ranges.rbegin(); it != item_.ranges.rend(); ++it) {
@@ -284,12 +293,12 @@ UndoReport UndoRecords(FileSystem& fs, const std::vector<JournalRecord>& records
     std::map<uint64_t, ItemRecords> items;
     for (const JournalRecord& r : records) {
         switch (r.type) {
-        case RecordType::Intent: items[r.sequence].intent = r; break;
-        case RecordType::Done: items[r.sequence].done = r; break;
-        case RecordType::PhotoRange: items[r.sequence].ranges.push_back(&r); break;
-        case RecordType::PhotoCopy: items[r.sequence].copyName = r.copyName; break;
-        case RecordType::PhotoLost: items[r.sequence].photoLost = true; break;
-        default: break;
+            case RecordType::Intent: items[r.sequence].intent = r; break;
+            case RecordType::Done: items[r.sequence].done = r; break;
+            case RecordType::PhotoRange: items[r.sequence].ranges.push_back(&r); break;
+            case RecordType::PhotoCopy: items[r.sequence].copyName = r.copyName; break;
+            case RecordType::PhotoLost: items[r.sequence].photoLost = true; break;
+            default: break;
         }
     }
     UndoReport report;
@@ -314,11 +323,10 @@ UndoReport UndoRecords(FileSystem& fs, const std::vector<JournalRecord>& records
             continue;
         }
         const auto end = after.find(number);
-        const bool untouched =
-            now.name == was.name && now.attributes == was.attributes &&
-            (now.created == was.created || CreationMirrorsModified(now, was)) &&
-            (end == after.end() || now.modified == end->second->facts.modified ||
-             now.modified == was.modified);
+        const bool untouched = now.name == was.name && now.attributes == was.attributes &&
+                               (now.created == was.created || CreationMirrorsModified(now, was)) &&
+                               (end == after.end() || now.modified == end->second->facts.modified ||
+                                now.modified == was.modified);
         if (untouched)
             putBack.push_back(&was);
         else
@@ -334,7 +342,8 @@ UndoReport UndoRecords(FileSystem& fs, const std::vector<JournalRecord>& records
     for (const ItemFacts* was : putBack) {
         ErrorCode error = err::kSuccess;
         auto handle = fs.openItem(was->path, share::kNone, error);
-        if (handle && handle->setTimes(&was->created, &was->accessed, &was->modified) == err::kSuccess)
+        if (handle &&
+            handle->setTimes(&was->created, &was->accessed, &was->modified) == err::kSuccess)
             ++report.foldersPutBack;
         else
             ++report.foldersLeft;

@@ -65,7 +65,8 @@ bool decode(const uint8_t* data, size_t size, int maxW, int maxH, std::vector<ui
     components = cinfo.output_components;
     pixels.resize(static_cast<size_t>(width) * height * components);
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = pixels.data() + static_cast<size_t>(cinfo.output_scanline) * width * components;
+        JSAMPROW row = pixels.data() +
+                       static_cast<size_t>(cinfo.output_scanline) * width * components;
         jpeg_read_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_decompress(&cinfo);
@@ -73,8 +74,8 @@ bool decode(const uint8_t* data, size_t size, int maxW, int maxH, std::vector<ui
     return true;
 }
 
-bool encode(const std::vector<uint8_t>& pixels, int width, int height, int components,
-            int quality, std::vector<uint8_t>& out) {
+bool encode(const std::vector<uint8_t>& pixels, int width, int height, int components, int quality,
+            std::vector<uint8_t>& out) {
     jpeg_compress_struct cinfo;
     ErrorJump err;
     unsigned char* buffer = nullptr;
@@ -98,8 +99,8 @@ bool encode(const std::vector<uint8_t>& pixels, int width, int height, int compo
     cinfo.write_JFIF_header = FALSE;  // an EXIF thumbnail carries no JFIF header
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(pixels.data() +
-                                            static_cast<size_t>(cinfo.next_scanline) * width * components);
+        JSAMPROW row = const_cast<JSAMPROW>(
+            pixels.data() + static_cast<size_t>(cinfo.next_scanline) * width * components);
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -127,7 +128,8 @@ std::vector<uint8_t> resample(const std::vector<uint8_t>& src, int sw, int sh, i
                     for (int xx = x0; xx < x1; ++xx)
                         sum += src[(static_cast<size_t>(yy) * sw + xx) * comps + c];
                 const uint64_t n = static_cast<uint64_t>(y1 - y0) * (x1 - x0);
-                dst[(static_cast<size_t>(y) * w + x) * comps + c] = static_cast<uint8_t>((sum + n / 2) / n);
+                dst[(static_cast<size_t>(y) * w + x) * comps + c] = static_cast<uint8_t>(
+                    (sum + n / 2) / n);
             }
         }
     }

@@ -9,8 +9,8 @@ namespace korv {
 std::wstring Win32DateFormat::shortDate(const SystemTime& t) {
     const SYSTEMTIME st = win32::toSYSTEMTIME(t);
     wchar_t buf[128];
-    const int n = GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, buf,
-                                  128, nullptr);
+    const int n = GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, buf, 128,
+                                  nullptr);
     if (n <= 1) return FixedDateFormat().shortDate(t);
     return std::wstring(buf, static_cast<size_t>(n - 1));
 }

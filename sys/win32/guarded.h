@@ -42,7 +42,13 @@ Result Guarded(HWND window, Body&& body, Result neutral = Result{}) noexcept {
 // The same for a body without a result.
 template <typename Body>
 void GuardedVoid(HWND window, Body&& body) noexcept {
-    Guarded(window, [&] { body(); return 0; }, 0);
+    Guarded(
+        window,
+        [&] {
+            body();
+            return 0;
+        },
+        0);
 }
 
 // For COM methods: the body returns its HRESULT; what it throws becomes

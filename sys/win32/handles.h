@@ -62,7 +62,9 @@ template <typename T>
 class Com {
 public:
     Com() = default;
-    ~Com() { if (p_) p_->Release(); }
+    ~Com() {
+        if (p_) p_->Release();
+    }
     Com(const Com&) = delete;
     Com& operator=(const Com&) = delete;
     T* operator->() const { return p_; }

@@ -9,7 +9,8 @@ constexpr size_t kShortLimit = MAX_PATH - 12;  // CreateDirectoryW leaves room f
 }
 
 std::wstring extendedPath(const std::wstring& path) {
-    if (path.size() < kShortLimit || path.rfind(L"\\\\?\\", 0) == 0 || path.rfind(L"\\\\.\\", 0) == 0)
+    if (path.size() < kShortLimit || path.rfind(L"\\\\?\\", 0) == 0 ||
+        path.rfind(L"\\\\.\\", 0) == 0)
         return path;
     std::wstring full = path;
     const DWORD need = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);

@@ -17,7 +17,9 @@ using win32::Com;
 class ComScope {
 public:
     ComScope() : hr_(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
-    ~ComScope() { if (SUCCEEDED(hr_)) CoUninitialize(); }
+    ~ComScope() {
+        if (SUCCEEDED(hr_)) CoUninitialize();
+    }
     // RPC_E_CHANGED_MODE: the thread already has COM, in another apartment.
     bool ok() const { return SUCCEEDED(hr_) || hr_ == RPC_E_CHANGED_MODE; }
 
@@ -28,9 +30,11 @@ private:
 // Images larger than this are not thumbnails; refusing them bounds memory.
 constexpr UINT64 kMaxPixels = 16ull * 1024 * 1024;
 
-bool scale(const uint8_t* data, size_t size, int maxWidth, int maxHeight, int quality, std::vector<uint8_t>& out) {
+bool scale(const uint8_t* data, size_t size, int maxWidth, int maxHeight, int quality,
+           std::vector<uint8_t>& out) {
     Com<IWICImagingFactory> factory;
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IWICImagingFactory),
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                __uuidof(IWICImagingFactory),
                                 reinterpret_cast<void**>(factory.put()))))
         return false;
     Com<IWICStream> input;
@@ -38,12 +42,15 @@ bool scale(const uint8_t* data, size_t size, int maxWidth, int maxHeight, int qu
         FAILED(input->InitializeFromMemory(const_cast<BYTE*>(data), static_cast<DWORD>(size))))
         return false;
     Com<IWICBitmapDecoder> decoder;
-    if (FAILED(factory->CreateDecoderFromStream(input.get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.put())))
+    if (FAILED(factory->CreateDecoderFromStream(input.get(), nullptr,
+                                                WICDecodeMetadataCacheOnDemand, decoder.put())))
         return false;
     Com<IWICBitmapFrameDecode> frame;
     if (FAILED(decoder->GetFrame(0, frame.put()))) return false;
     UINT w = 0, h = 0;
-    if (FAILED(frame->GetSize(&w, &h)) || w == 0 || h == 0 || static_cast<UINT64>(w) * h > kMaxPixels) return false;
+    if (FAILED(frame->GetSize(&w, &h)) || w == 0 || h == 0 ||
+        static_cast<UINT64>(w) * h > kMaxPixels)
+        return false;
     UINT tw = w, th = h;
     if (w > static_cast<UINT>(maxWidth) || h > static_cast<UINT>(maxHeight)) {
         if (static_cast<UINT64>(w) * maxHeight > static_cast<UINT64>(h) * maxWidth) {
@@ -62,7 +69,8 @@ bool scale(const uint8_t* data, size_t size, int maxWidth, int maxHeight, int qu
         return false;
     Com<IWICFormatConverter> converter;
     if (FAILED(factory->CreateFormatConverter(converter.put())) ||
-        FAILED(converter->Initialize(scaler.get(), GUID_WICPixelFormat24bppBGR, WICBitmapDitherTypeNone, nullptr, 0.0,
+        FAILED(converter->Initialize(scaler.get(), GUID_WICPixelFormat24bppBGR,
+                                     WICBitmapDitherTypeNone, nullptr, 0.0,
                                      WICBitmapPaletteTypeCustom)))
         return false;
 
@@ -84,8 +92,9 @@ bool scale(const uint8_t* data, size_t size, int maxWidth, int maxHeight, int qu
     if (options) options->Write(1, &option, &value);
     WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
     if (FAILED(target->Initialize(options.get())) || FAILED(target->SetSize(tw, th)) ||
-        FAILED(target->SetPixelFormat(&format)) || FAILED(target->WriteSource(converter.get(), nullptr)) ||
-        FAILED(target->Commit()) || FAILED(encoder->Commit()))
+        FAILED(target->SetPixelFormat(&format)) ||
+        FAILED(target->WriteSource(converter.get(), nullptr)) || FAILED(target->Commit()) ||
+        FAILED(encoder->Commit()))
         return false;
 
     STATSTG stat = {};
@@ -96,14 +105,16 @@ bool scale(const uint8_t* data, size_t size, int maxWidth, int maxHeight, int qu
     if (FAILED(sink->Seek(zero, STREAM_SEEK_SET, nullptr))) return false;
     out.resize(static_cast<size_t>(stat.cbSize.QuadPart));
     ULONG got = 0;
-    return SUCCEEDED(sink->Read(out.data(), static_cast<ULONG>(out.size()), &got)) && got == out.size();
+    return SUCCEEDED(sink->Read(out.data(), static_cast<ULONG>(out.size()), &got)) &&
+           got == out.size();
 }
 
 class WicThumbnailScaler final : public ThumbnailScaler {
 public:
     bool shrinkJpeg(const uint8_t* data, size_t size, int maxWidth, int maxHeight, int quality,
                     std::vector<uint8_t>& out) override {
-        if (!data || size == 0 || size > 0x7FFFFFFF || maxWidth <= 0 || maxHeight <= 0) return false;
+        if (!data || size == 0 || size > 0x7FFFFFFF || maxWidth <= 0 || maxHeight <= 0)
+            return false;
         ComScope com;
         if (!com.ok()) return false;
         std::vector<uint8_t> result;
@@ -115,6 +126,8 @@ public:
 
 }  // namespace
 
-std::unique_ptr<ThumbnailScaler> NewPlatformThumbnailScaler() { return std::make_unique<WicThumbnailScaler>(); }
+std::unique_ptr<ThumbnailScaler> NewPlatformThumbnailScaler() {
+    return std::make_unique<WicThumbnailScaler>();
+}
 
 }  // namespace korv

@@ -93,8 +93,7 @@ public:
     ~Win32File() override {
         if (!keepsAccessed_) return;
         FILETIME now;
-        if (GetFileTime(h_.get(), nullptr, &now, nullptr) &&
-            CompareFileTime(&now, &accessed_) != 0)
+        if (GetFileTime(h_.get(), nullptr, &now, nullptr) && CompareFileTime(&now, &accessed_) != 0)
             SetFileTime(h_.get(), nullptr, &accessed_, nullptr);
     }
     Win32File(const Win32File&) = delete;
@@ -157,8 +156,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<DirSearch> Win32FileSystem::findFirst(const std::wstring& pattern,
-                                                      FindData& first, ErrorCode& error) {
+std::unique_ptr<DirSearch> Win32FileSystem::findFirst(const std::wstring& pattern, FindData& first,
+                                                      ErrorCode& error) {
     WIN32_FIND_DATAW w;
     win32::FindHandle h(FindFirstFileW(extendedPath(pattern).c_str(), &w));
     if (!h) {
@@ -265,8 +264,8 @@ ErrorCode Win32FileSystem::replaceFile(const std::wstring& replaced,
     if (!GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &old)) return lastError();
     if (!MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return lastError();
     win32::FileHandle h(CreateFileW(target.c_str(), FILE_WRITE_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                    0, nullptr));
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                    nullptr));
     if (h) SetFileTime(h.get(), &old.ftCreationTime, nullptr, nullptr);
     h.reset();
     SetFileAttributesW(target.c_str(), old.dwFileAttributes);

@@ -79,8 +79,7 @@ ErrorCode Win32Registry::writeValue(const std::wstring& key, const std::wstring&
                        : value.type == RegType::Dword  ? REG_DWORD
                        : value.type == RegType::Binary ? REG_BINARY
                                                        : REG_NONE;
-    return static_cast<ErrorCode>(RegSetValueExW(h.get(), name.c_str(), 0, type,
-                                                 value.data.data(),
+    return static_cast<ErrorCode>(RegSetValueExW(h.get(), name.c_str(), 0, type, value.data.data(),
                                                  static_cast<DWORD>(value.data.size())));
 }
 
@@ -101,8 +100,8 @@ std::vector<std::wstring> Win32Registry::valueNames(const std::wstring& key) {
     std::wstring buf(longest + 1, L'\0');
     for (DWORD i = 0;; ++i) {
         DWORD len = static_cast<DWORD>(buf.size());
-        const LSTATUS s =
-            RegEnumValueW(h.get(), i, buf.data(), &len, nullptr, nullptr, nullptr, nullptr);
+        const LSTATUS s = RegEnumValueW(h.get(), i, buf.data(), &len, nullptr, nullptr, nullptr,
+                                        nullptr);
         if (s == ERROR_MORE_DATA) {  // a longer name was added meanwhile
             buf.resize(buf.size() * 2);
             --i;

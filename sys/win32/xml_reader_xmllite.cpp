@@ -18,7 +18,8 @@ using CreateXmlReaderFn = HRESULT(WINAPI*)(REFIID, void**, IMalloc*);
 CreateXmlReaderFn loadCreateXmlReader() {
     static CreateXmlReaderFn fn = [] {
         HMODULE dll = LoadLibraryW(L"xmllite.dll");
-        return dll ? reinterpret_cast<CreateXmlReaderFn>(reinterpret_cast<void*>(GetProcAddress(dll, "CreateXmlReader")))
+        return dll ? reinterpret_cast<CreateXmlReaderFn>(
+                         reinterpret_cast<void*>(GetProcAddress(dll, "CreateXmlReader")))
                    : nullptr;
     }();
     return fn;
@@ -35,9 +36,11 @@ public:
         CreateXmlReaderFn create = loadCreateXmlReader();
         if (!create || size == 0 || size > 0x7FFFFFFF) return false;
         Com<IXmlReader> reader;
-        if (FAILED(create(__uuidof(IXmlReader), reinterpret_cast<void**>(reader.put()), nullptr))) return false;
+        if (FAILED(create(__uuidof(IXmlReader), reinterpret_cast<void**>(reader.put()), nullptr)))
+            return false;
         Com<IStream> stream;
-        *stream.put() = SHCreateMemStream(reinterpret_cast<const BYTE*>(data), static_cast<UINT>(size));
+        *stream.put() = SHCreateMemStream(reinterpret_cast<const BYTE*>(data),
+                                          static_cast<UINT>(size));
         if (!stream) return false;
         if (FAILED(reader->SetProperty(XmlReaderProperty_DtdProcessing, DtdProcessing_Prohibit)) ||
             FAILED(reader->SetInput(stream.get())))
@@ -49,8 +52,7 @@ public:
         HRESULT hr;
         while ((hr = reader->Read(&type)) == S_OK) {
             switch (type) {
-                case XmlNodeType_DocumentType:
-                    return false;
+                case XmlNodeType_DocumentType: return false;
                 case XmlNodeType_Element: {
                     XmlElement* el;
                     if (stack.empty()) {
@@ -62,11 +64,14 @@ public:
                         stack.back()->children.push_back(std::make_unique<XmlElement>());
                         el = stack.back()->children.back().get();
                     }
-                    if (!readName(reader.get(), el->namespaceUri, el->prefix, el->localName)) return false;
+                    if (!readName(reader.get(), el->namespaceUri, el->prefix, el->localName))
+                        return false;
                     const BOOL empty = reader->IsEmptyElement();
-                    for (HRESULT a = reader->MoveToFirstAttribute(); a == S_OK; a = reader->MoveToNextAttribute()) {
+                    for (HRESULT a = reader->MoveToFirstAttribute(); a == S_OK;
+                         a = reader->MoveToNextAttribute()) {
                         XmlAttribute attr;
-                        if (!readName(reader.get(), attr.namespaceUri, attr.prefix, attr.localName)) return false;
+                        if (!readName(reader.get(), attr.namespaceUri, attr.prefix, attr.localName))
+                            return false;
                         if (attr.namespaceUri == kXmlnsUri) continue;  // a namespace declaration
                         const WCHAR* v = nullptr;
                         UINT vn = 0;
@@ -90,15 +95,15 @@ public:
                         stack.back()->text += str(v, vn);
                     }
                     break;
-                default:
-                    break;
+                default: break;
             }
         }
         return hr == S_FALSE && rootSeen && stack.empty();
     }
 
 private:
-    static bool readName(IXmlReader* r, std::wstring& ns, std::wstring& prefix, std::wstring& local) {
+    static bool readName(IXmlReader* r, std::wstring& ns, std::wstring& prefix,
+                         std::wstring& local) {
         const WCHAR* s = nullptr;
         UINT n = 0;
         if (FAILED(r->GetNamespaceUri(&s, &n))) return false;

@@ -18,7 +18,7 @@ wchar_t foldCase(wchar_t c) {
         return (c & 1) == 1 ? static_cast<wchar_t>(c - 1) : c;
     }
     if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return static_cast<wchar_t>(c - 0x20);  // Greek
-    if (c >= 0x430 && c <= 0x44F) return static_cast<wchar_t>(c - 0x20);  // Cyrillic
+    if (c >= 0x430 && c <= 0x44F) return static_cast<wchar_t>(c - 0x20);                // Cyrillic
     if (c >= 0x450 && c <= 0x45F) return static_cast<wchar_t>(c - 0x50);
     return c;
 }
@@ -69,7 +69,8 @@ bool matchFrom(const std::vector<Token>& p, size_t pi, const std::wstring& n, si
         case Tok::DosStar: {
             // Zero or more characters, up to the last '.' of the name.
             const size_t lastDot = n.rfind(L'.');
-            const size_t limit = lastDot != std::wstring::npos && lastDot >= ni ? lastDot : n.size();
+            const size_t limit = lastDot != std::wstring::npos && lastDot >= ni ? lastDot
+                                                                                : n.size();
             for (size_t k = ni; k <= limit; ++k)
                 if (matchFrom(p, pi + 1, n, k)) return true;
             return false;
@@ -82,8 +83,7 @@ bool matchFrom(const std::vector<Token>& p, size_t pi, const std::wstring& n, si
         case Tok::DosDot:
             if (ni < n.size() && n[ni] == L'.') return matchFrom(p, pi + 1, n, ni + 1);
             return ni == n.size() && matchFrom(p, pi + 1, n, ni);
-        case Tok::Literal:
-            return ni < n.size() && n[ni] == t.ch && matchFrom(p, pi + 1, n, ni + 1);
+        case Tok::Literal: return ni < n.size() && n[ni] == t.ch && matchFrom(p, pi + 1, n, ni + 1);
     }
     return false;
 }
@@ -105,8 +105,7 @@ constexpr uint32_t kAccRead = share::kRead, kAccWrite = share::kWrite, kAccDelet
 constexpr uint32_t kShareAll = share::kRead | share::kWrite | share::kDelete;
 
 constexpr uint32_t kSettable = attr::kReadOnly | attr::kHidden | attr::kSystem | attr::kArchive |
-                               0x100 /*temporary*/ | 0x1000 /*offline*/ |
-                               attr::kNotContentIndexed;
+                               0x100 /*temporary*/ | 0x1000 /*offline*/ | attr::kNotContentIndexed;
 
 uint32_t normalized(uint32_t a, bool folder, bool fat) {
     if (fat) a &= ~(attr::kCompressed | attr::kNotContentIndexed);
@@ -509,8 +508,10 @@ NodePtr makeFolders(State& st, Parsed& p, size_t count, const EntryTimes& times)
             slot = std::make_shared<Node>();
             slot->data.name = p.parts[i];
             slot->data.attributes = attr::kDirectory;
-            slot->data.created = slot->data.accessed = slot->data.modified =
-                times.modified.ticks != 0 ? times.modified : st.now();
+            slot->data.created = slot->data.accessed = slot->data.modified = times.modified.ticks !=
+                                                                                     0
+                                                                                 ? times.modified
+                                                                                 : st.now();
         } else if (!slot->data.isFolder()) {
             throw std::invalid_argument("MemoryFileSystem: a file stands where a folder should be");
         }
@@ -586,8 +587,8 @@ void MemoryFileSystem::addLink(const std::wstring& path, const std::wstring& tar
     NodePtr parent = makeFolders(*state_, p, p.parts.size() - 1, {});
     auto node = std::make_shared<Node>();
     node->data.name = p.parts.back();
-    node->data.attributes =
-        normalized(attributes | attr::kDirectory | attr::kReparsePoint, true, p.volume->fat);
+    node->data.attributes = normalized(attributes | attr::kDirectory | attr::kReparsePoint, true,
+                                       p.volume->fat);
     node->data.created = node->data.accessed = node->data.modified = state_->now();
     node->linkTarget = target;
     parent->children[folded(p.parts.back())] = node;
@@ -650,8 +651,8 @@ void MemoryFileSystem::failNext(Operation op, const std::wstring& path, ErrorCod
     state_->injections.push_back({op, path.empty() ? L"" : keyOf(*state_, path), error, times});
 }
 
-std::unique_ptr<DirSearch> MemoryFileSystem::findFirst(const std::wstring& pattern,
-                                                       FindData& first, ErrorCode& error) {
+std::unique_ptr<DirSearch> MemoryFileSystem::findFirst(const std::wstring& pattern, FindData& first,
+                                                       ErrorCode& error) {
     State& st = *state_;
     const std::wstring s = normalizedText(pattern);
     error = st.injected(Operation::FindFirst, keyOf(st, pattern));
@@ -670,7 +671,8 @@ std::unique_ptr<DirSearch> MemoryFileSystem::findFirst(const std::wstring& patte
     Found f;
     error = resolve(st, s.substr(0, slash), p, f);
     if (error == err::kSuccess && (!f.node || !f.node->data.isFolder())) error = err::kPathNotFound;
-    if (error == err::kSuccess && !f.node->linkTarget.empty()) error = followLink(st, f.node, nullptr, 0);
+    if (error == err::kSuccess && !f.node->linkTarget.empty())
+        error = followLink(st, f.node, nullptr, 0);
     if (error) return nullptr;
 
     std::vector<FindData> found;
@@ -747,7 +749,8 @@ std::unique_ptr<ItemHandle> MemoryFileSystem::openItem(const std::wstring& path,
     if (error) return nullptr;
     const Entry& d = f.node->data;
     // GENERIC_WRITE on a read-only file is refused; on a folder the bit means nothing.
-    if (!d.isFolder() && (d.attributes & attr::kReadOnly)) error = err::kAccessDenied;
+    if (!d.isFolder() && (d.attributes & attr::kReadOnly))
+        error = err::kAccessDenied;
     else if (conflicts(*f.node, kAccRead | kAccWrite, shareMode))
         error = err::kSharingViolation;
     if (error) return nullptr;
@@ -771,24 +774,30 @@ std::unique_ptr<File> MemoryFileSystem::openFile(const std::wstring& path, FileA
     if (node) {
         const uint32_t a = node->data.attributes;
         const bool writes = acc & kAccWrite || disposition == Disposition::CreateAlways;
-        if (node->data.isFolder()) error = err::kAccessDenied;
-        else if (disposition == Disposition::CreateNew) error = err::kFileExists;
-        else if (writes && (a & attr::kReadOnly)) error = err::kAccessDenied;
+        if (node->data.isFolder())
+            error = err::kAccessDenied;
+        else if (disposition == Disposition::CreateNew)
+            error = err::kFileExists;
+        else if (writes && (a & attr::kReadOnly))
+            error = err::kAccessDenied;
         // CREATE_ALWAYS with FILE_ATTRIBUTE_NORMAL refuses hidden and system files.
         else if (disposition == Disposition::CreateAlways && (a & (attr::kHidden | attr::kSystem)))
             error = err::kAccessDenied;
-        else if (conflicts(*node, acc, shareMode)) error = err::kSharingViolation;
+        else if (conflicts(*node, acc, shareMode))
+            error = err::kSharingViolation;
         if (error) return nullptr;
         if (disposition == Disposition::CreateAlways) {
             node->data.content.clear();
             // Overwriting clears the settable bits and sets the archive bit.
-            node->data.attributes =
-                normalized((a & attr::kCompressed) | attr::kArchive, false, p.volume->fat);
+            node->data.attributes = normalized((a & attr::kCompressed) | attr::kArchive, false,
+                                               p.volume->fat);
             node->data.modified = node->data.accessed = st.now();
         }
     } else {
-        if (disposition == Disposition::OpenExisting) error = err::kFileNotFound;
-        else if (!validName(f.leaf)) error = err::kInvalidName;
+        if (disposition == Disposition::OpenExisting)
+            error = err::kFileNotFound;
+        else if (!validName(f.leaf))
+            error = err::kInvalidName;
         if (error) return nullptr;
         node = std::make_shared<Node>();
         node->data.name = f.leaf;

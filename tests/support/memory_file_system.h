@@ -109,8 +109,7 @@ public:
     void addFile(const std::wstring& path, std::string_view content = {},
                  uint32_t attributes = attr::kArchive, const EntryTimes& times = {});
     // Adds a folder (and any missing folders above it); kDirectory is added.
-    void addFolder(const std::wstring& path, uint32_t attributes = 0,
-                   const EntryTimes& times = {});
+    void addFolder(const std::wstring& path, uint32_t attributes = 0, const EntryTimes& times = {});
     // Adds a folder link at `path` (and any missing folders above it) that
     // points to the whole path `target`, which need not exist.
     void addLink(const std::wstring& path, const std::wstring& target, uint32_t attributes = 0);

@@ -64,8 +64,11 @@ void paintEmblem(HDC dc, const RECT& area, double s, const std::wstring&) {
     {
         Pen pen(dc, RGB(150, 160, 175), px(1));
         Brush brush(dc, RGB(255, 255, 255));
-        POINT page[] = {{x0 + px(10), y0 + px(7)},  {x0 + px(27), y0 + px(7)},  {x0 + px(34), y0 + px(14)},
-                        {x0 + px(34), y0 + px(40)}, {x0 + px(10), y0 + px(40)}};
+        POINT page[] = {{x0 + px(10), y0 + px(7)},
+                        {x0 + px(27), y0 + px(7)},
+                        {x0 + px(34), y0 + px(14)},
+                        {x0 + px(34), y0 + px(40)},
+                        {x0 + px(10), y0 + px(40)}};
         Polygon(dc, page, 5);
     }
     {
@@ -109,8 +112,9 @@ void paintDonation(HDC dc, const RECT& area, double s, const std::wstring& capti
         Brush brush(dc, RGB(220, 40, 50));
         Ellipse(dc, x0 + px(5), y0 + px(10), x0 + px(11), y0 + px(16));
         Ellipse(dc, x0 + px(10), y0 + px(10), x0 + px(16), y0 + px(16));
-        POINT tip[] = {
-            {x0 + px(5.3), y0 + px(14)}, {x0 + px(15.7), y0 + px(14)}, {x0 + px(10.5), y0 + px(21)}};
+        POINT tip[] = {{x0 + px(5.3), y0 + px(14)},
+                       {x0 + px(15.7), y0 + px(14)},
+                       {x0 + px(10.5), y0 + px(21)}};
         Polygon(dc, tip, 3);
     }
     SetTextColor(dc, RGB(30, 40, 90));
@@ -138,23 +142,28 @@ void AboutPage::build() {
     Form& f = ctx_.form;
     using Painted = PaintedStatic::Params;
     auto label = [&](const wchar_t* name, const wchar_t* caption, int y) {
-        return &f.add<Label>(name, host_, Label::Params{.caption = caption, .bounds = {68, y, 310, 13}});
+        return &f.add<Label>(name, host_,
+                             Label::Params{.caption = caption, .bounds = {68, y, 310, 13}});
     };
     f.add<PaintedStatic>(L"AB_Image", host_,
                          Painted{.caption = {}, .bounds = {8, 18, 48, 48}, .painter = paintEmblem});
-    title_ = &f.add<PaintedStatic>(L"AB_Title", host_, Painted{.caption = {}, .bounds = {68, 26, 310, 18}});
+    title_ = &f.add<PaintedStatic>(L"AB_Title", host_,
+                                   Painted{.caption = {}, .bounds = {68, 26, 310, 18}});
     build_ = label(L"AB_Build", L"", 50);
     label(L"AB_Author", L"Copyright (c) 2015 the Korvane developers", 93);
     label(L"AB_State", L"All rights reserved.", 120);
     f.add<Bevel>(L"AB_Separator1", host_, Bevel::Params{.bounds = {68, 152, 310, 2}});
     label(L"AB_Contacts", L"Support and Contact :", 177);
-    webValue_ = &f.add<PaintedStatic>(L"AB_WebValue", host_,
-                                      Painted{.caption = {}, .bounds = {68, 203, 310, 14}, .link = true});
-    donate_ = &f.add<PaintedStatic>(
-        L"AB_Donate", host_,
-        Painted{.caption = L"Donate", .bounds = {68, 239, 62, 31}, .link = true, .painter = paintDonation});
-    butUserGuide_ = &f.add<Button>(L"AB_ButUserGuide", host_,
-                                   Button::Params{.caption = L"Help", .bounds = {299, 343, 80, 23}});
+    webValue_ = &f.add<PaintedStatic>(
+        L"AB_WebValue", host_, Painted{.caption = {}, .bounds = {68, 203, 310, 14}, .link = true});
+    donate_ = &f.add<PaintedStatic>(L"AB_Donate", host_,
+                                    Painted{.caption = L"Donate",
+                                            .bounds = {68, 239, 62, 31},
+                                            .link = true,
+                                            .painter = paintDonation});
+    butUserGuide_ = &f.add<Button>(
+        L"AB_ButUserGuide", host_,
+        Button::Params{.caption = L"Help", .bounds = {299, 343, 80, 23}});
     webValue_->onClick = [this] { openWebSite(); };
     donate_->onClick = [this] { openDonationPage(); };
     butUserGuide_->onClick = [this] { openUserGuide(); };
@@ -206,13 +215,14 @@ void AboutPage::openUserGuide() {
     const std::wstring path = guidePath();
     INT_PTR answer = 0;
     if (!path.empty())
-        answer = reinterpret_cast<INT_PTR>(
-            ShellExecuteW(ctx_.form.hwnd(), L"Open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+        answer = reinterpret_cast<INT_PTR>(ShellExecuteW(ctx_.form.hwnd(), L"Open", path.c_str(),
+                                                         nullptr, nullptr, SW_SHOWNORMAL));
     if (answer > 32) return;
     // The message names the guide as the user knows the folder.
     const std::wstring shown = programFolder() + kGuideFile;
     const bool missing = path.empty() || answer == SE_ERR_FNF || answer == SE_ERR_PNF;
-    const std::wstring& text = missing ? ctx_.messages.MSG_ABGuideMissing : ctx_.messages.MSG_ABGuideNoViewer;
+    const std::wstring& text = missing ? ctx_.messages.MSG_ABGuideMissing
+                                       : ctx_.messages.MSG_ABGuideNoViewer;
     ShowInformation(ctx_.form.hwnd(), FormatPlaceholders(text, {shown}));
 }
 

@@ -21,7 +21,7 @@ public:
     AboutPage(PageContext context, TabPage& host, std::wstring programFile = {});
 
     void build() override;
-    void load() override;               // title, build line, addresses
+    void load() override;  // title, build line, addresses
     void store(const Component*) override {}
     void updateState(bool) override {}  // usable during runs too
 

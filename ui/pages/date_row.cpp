@@ -15,19 +15,19 @@ DateRow::DateRow(Form& form, Container& host, std::wstring_view prefix, std::wst
     // The label is "FI_LCreated": the prefix, "L", the row.
     label_ = &form.add<Label>(std::wstring(prefix) + L"L" + std::wstring(row), host,
                               Label::Params{.caption = caption, .bounds = {12, y + 4, 85, 13}});
-    date_ = &form.add<DateTimePicker>(nameOf(prefix, row, L"Date"), host,
-                                      DateTimePicker::Params{.kind = DateTimePicker::Kind::Date,
-                                                             .bounds = {100, y, 114, 21},
-                                                             .checkBox = true});
-    time_ = &form.add<DateTimePicker>(nameOf(prefix, row, L"Time"), host,
-                                      DateTimePicker::Params{.kind = DateTimePicker::Kind::Time,
-                                                             .bounds = {220, y, 105, 21},
-                                                             .checkBox = true});
+    date_ = &form.add<DateTimePicker>(
+        nameOf(prefix, row, L"Date"), host,
+        DateTimePicker::Params{
+            .kind = DateTimePicker::Kind::Date, .bounds = {100, y, 114, 21}, .checkBox = true});
+    time_ = &form.add<DateTimePicker>(
+        nameOf(prefix, row, L"Time"), host,
+        DateTimePicker::Params{
+            .kind = DateTimePicker::Kind::Time, .bounds = {220, y, 105, 21}, .checkBox = true});
     // Created after the pickers, so that it lies on top of them.
-    list_ = &form.add<ComboList>(nameOf(prefix, row, L"List"), host,
-                                 ComboList::Params{.bounds = {100, y, listWidth, 21},
-                                                   .dropDownCount = 15,
-                                                   .visible = false});
+    list_ = &form.add<ComboList>(
+        nameOf(prefix, row, L"List"), host,
+        ComboList::Params{
+            .bounds = {100, y, listWidth, 21}, .dropDownCount = 15, .visible = false});
     toggle_ = &form.add<FlatButton>(nameOf(prefix, row, L"Toggle"), host,
                                     FlatButton::Params{.bounds = {331, y - 1, 22, 22}});
     toggleComponent_ = toggle_;

@@ -33,7 +33,9 @@ struct FileSide {
     using Filter = TFIF;
     static constexpr wchar_t prefix[] = L"FI_";
     static Record& record(TData& data) { return data.F_FI; }
-    static const OptionList& dateSources(const TOptionLists& lists) { return lists.FileDateSourceList; }
+    static const OptionList& dateSources(const TOptionLists& lists) {
+        return lists.FileDateSourceList;
+    }
 
     static constexpr CheckSpec<TFI> checks[] = {
         {L"ReadOnly", L"Read-only", 12, 30, 110, nullptr, &TFI::F_ReadOnly},
@@ -63,7 +65,9 @@ struct FolderSide {
     using Filter = TFOF;
     static constexpr wchar_t prefix[] = L"FO_";
     static Record& record(TData& data) { return data.F_FO; }
-    static const OptionList& dateSources(const TOptionLists& lists) { return lists.FolderDateSourceList; }
+    static const OptionList& dateSources(const TOptionLists& lists) {
+        return lists.FolderDateSourceList;
+    }
 
     static constexpr CheckSpec<TFO> checks[] = {
         {L"ReadOnly", L"Read-only", 12, 30, 110, nullptr, &TFO::F_ReadOnly},

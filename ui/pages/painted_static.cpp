@@ -88,8 +88,8 @@ void PaintedStatic::paint(HDC dc) {
         painter_(dc, area, form_.dpi() / 96.0, caption());
     } else {
         COLORREF text = !IsWindowEnabled(hwnd_) ? GetSysColor(COLOR_GRAYTEXT)
-                        : color_ == CLR_DEFAULT  ? GetSysColor(COLOR_BTNTEXT)
-                                                 : color_;
+                        : color_ == CLR_DEFAULT ? GetSysColor(COLOR_BTNTEXT)
+                                                : color_;
         SetTextColor(dc, text);
         std::wstring caption = this->caption();
         DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &area,
@@ -98,31 +98,27 @@ void PaintedStatic::paint(HDC dc) {
     SelectObject(dc, oldFont);
 }
 
-LRESULT CALLBACK PaintedStatic::subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                             UINT_PTR, DWORD_PTR data) {
+LRESULT CALLBACK PaintedStatic::subclassProc(HWND window, UINT message, WPARAM wParam,
+                                             LPARAM lParam, UINT_PTR, DWORD_PTR data) {
     return win32::Guarded(window, [&]() -> LRESULT {
         auto* self = reinterpret_cast<PaintedStatic*>(data);
         switch (message) {
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(window, &ps);
-            self->paint(dc);
-            EndPaint(window, &ps);
-            return 0;
-        }
-        case WM_ERASEBKGND:
-            return 1;  // WM_PAINT fills the whole control
-        case WM_SETCURSOR:
-            if (self->link_ && IsWindowEnabled(window)) {
-                SetCursor(LoadCursorW(nullptr, IDC_HAND));
-                return TRUE;
+            case WM_PAINT: {
+                PAINTSTRUCT ps;
+                HDC dc = BeginPaint(window, &ps);
+                self->paint(dc);
+                EndPaint(window, &ps);
+                return 0;
             }
-            break;
-        case WM_NCDESTROY:
-            RemoveWindowSubclass(window, subclassProc, 1);
-            break;
-        default:
-            break;
+            case WM_ERASEBKGND: return 1;  // WM_PAINT fills the whole control
+            case WM_SETCURSOR:
+                if (self->link_ && IsWindowEnabled(window)) {
+                    SetCursor(LoadCursorW(nullptr, IDC_HAND));
+                    return TRUE;
+                }
+                break;
+            case WM_NCDESTROY: RemoveWindowSubclass(window, subclassProc, 1); break;
+            default: break;
         }
         return DefSubclassProc(window, message, wParam, lParam);
     });

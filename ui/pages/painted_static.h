@@ -20,13 +20,14 @@ class PaintedStatic : public Component {
 public:
     // Draws a picture into `area` (device pixels); `scale` maps design
     // pixels to device pixels, `caption` is the control's (translated) text.
-    using Painter = std::function<void(HDC dc, const RECT& area, double scale, const std::wstring& caption)>;
+    using Painter =
+        std::function<void(HDC dc, const RECT& area, double scale, const std::wstring& caption)>;
     struct Params {
         std::wstring caption;  // also the text a painter may draw
         Bounds bounds;
-        bool link = false;     // hand cursor, clicks reported
+        bool link = false;  // hand cursor, clicks reported
         bool visible = true;
-        Painter painter{};     // null: the caption is drawn as text
+        Painter painter{};  // null: the caption is drawn as text
     };
     PaintedStatic(Form& form, std::wstring name, Container& parent, const Params& p);
     ~PaintedStatic() override;

@@ -7,7 +7,9 @@ namespace korv::ui {
 
 namespace {
 CheckState toCheckState(TCheckBoxState s) {
-    return s == cbChecked ? CheckState::Checked : s == cbGrayed ? CheckState::Grayed : CheckState::Unchecked;
+    return s == cbChecked  ? CheckState::Checked
+           : s == cbGrayed ? CheckState::Grayed
+                           : CheckState::Unchecked;
 }
 
 TCheckBoxState fromCheckState(CheckState s) {
@@ -38,10 +40,11 @@ void PropertiesPage<Side>::build() {
     selector_ = &f.add<TabControl>(prefix + L"Selector", *panel_,
                                    TabControl::Params{.bounds = {2, 2, 367, 170}});
     for (const InnerTab& tab : Side::tabs)
-        tabs_.push_back(&f.add<TabPage>(prefix + tab.name, *selector_, TabPage::Params{.caption = tab.caption}));
+        tabs_.push_back(&f.add<TabPage>(prefix + tab.name, *selector_,
+                                        TabPage::Params{.caption = tab.caption}));
     for (const auto& spec : Side::dateRows) {
-        auto row = std::make_unique<DateRow>(f, *tabs_.at(static_cast<size_t>(spec.tab)), prefix, spec.row,
-                                             spec.caption, spec.y, spec.listWidth);
+        auto row = std::make_unique<DateRow>(f, *tabs_.at(static_cast<size_t>(spec.tab)), prefix,
+                                             spec.row, spec.caption, spec.y, spec.listWidth);
         row->onChange(ctx_.changed);
         rows_.push_back(std::move(row));
     }
@@ -52,8 +55,9 @@ void PropertiesPage<Side>::load() {
     const Record& r = record();
     for (size_t i = 0; i < std::size(Side::checks); ++i) {
         const auto& spec = Side::checks[i];
-        checks_[i]->setState(spec.state ? toCheckState(r.*spec.state)
-                                        : (r.*spec.flag ? CheckState::Checked : CheckState::Unchecked));
+        checks_[i]->setState(spec.state
+                                 ? toCheckState(r.*spec.state)
+                                 : (r.*spec.flag ? CheckState::Checked : CheckState::Unchecked));
     }
     for (size_t i = 0; i < std::size(Side::dateRows); ++i) {
         DateRow& row = *rows_[i];
@@ -74,7 +78,8 @@ void PropertiesPage<Side>::store(const Component* sender) {
         else
             r.*spec.flag = checks_[i]->checked();
     }
-    for (size_t i = 0; i < std::size(Side::dateRows); ++i) rows_[i]->store(r, Side::dateRows[i], sender);
+    for (size_t i = 0; i < std::size(Side::dateRows); ++i)
+        rows_[i]->store(r, Side::dateRows[i], sender);
 }
 
 template <typename Side>

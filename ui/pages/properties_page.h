@@ -38,8 +38,8 @@ private:
     std::vector<CheckBox*> checks_;  // in the order of Side::checks
     Panel* panel_ = nullptr;
     TabControl* selector_ = nullptr;
-    std::vector<TabPage*> tabs_;                 // in the order of Side::tabs
-    std::vector<std::unique_ptr<DateRow>> rows_; // in the order of Side::dateRows
+    std::vector<TabPage*> tabs_;                  // in the order of Side::tabs
+    std::vector<std::unique_ptr<DateRow>> rows_;  // in the order of Side::dateRows
 };
 
 using FilePropertiesPage = PropertiesPage<FileSide>;

@@ -31,7 +31,8 @@ std::wstring fitToLabel(const Component& label, const std::wstring& text) {
 }
 }  // namespace
 
-ReportingPage::ReportingPage(PageContext context, TabPage& host, DateFormat& dateFormat, Actions actions)
+ReportingPage::ReportingPage(PageContext context, TabPage& host, DateFormat& dateFormat,
+                             Actions actions)
     : ctx_(std::move(context)),
       host_(host),
       dateFormat_(dateFormat),
@@ -43,14 +44,18 @@ void ReportingPage::build() {
     f.add<Label>(L"RS_Description", host_,
                  Label::Params{.caption = L"Processing Summary Report", .bounds = {8, 8, 370, 13}});
     log_ = &f.add<RichEdit>(L"RS_Log", host_, RichEdit::Params{.bounds = {8, 26, 376, 252}});
-    progress_ = &f.add<Label>(L"RS_Progress", host_,
-                              Label::Params{.caption = {}, .bounds = {8, 284, 376, 13}, .visible = false});
-    current_ = &f.add<Label>(L"RS_Current", host_,
-                             Label::Params{.caption = {}, .bounds = {8, 300, 376, 13}, .visible = false});
-    otherDetail_ = &f.add<CheckBox>(L"RS_OtherDetail", host_,
-                                    CheckBox::Params{.caption = L"Detailed logging", .bounds = {8, 348, 200, 17}});
-    butDetails_ = &f.add<Button>(L"RS_ButDetails", host_,
-                                 Button::Params{.caption = L"Details", .bounds = {228, 345, 75, 23}});
+    progress_ = &f.add<Label>(
+        L"RS_Progress", host_,
+        Label::Params{.caption = {}, .bounds = {8, 284, 376, 13}, .visible = false});
+    current_ = &f.add<Label>(
+        L"RS_Current", host_,
+        Label::Params{.caption = {}, .bounds = {8, 300, 376, 13}, .visible = false});
+    otherDetail_ = &f.add<CheckBox>(
+        L"RS_OtherDetail", host_,
+        CheckBox::Params{.caption = L"Detailed logging", .bounds = {8, 348, 200, 17}});
+    butDetails_ = &f.add<Button>(
+        L"RS_ButDetails", host_,
+        Button::Params{.caption = L"Details", .bounds = {228, 345, 75, 23}});
     butExport_ = &f.add<Button>(L"RS_ButExport", host_,
                                 Button::Params{.caption = L"Export", .bounds = {309, 345, 75, 23}});
     otherDetail_->onClick = [this] { ctx_.changed(otherDetail_); };

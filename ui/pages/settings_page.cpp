@@ -23,8 +23,13 @@ const SettingBox kBoxes[] = {
     {L"GS_FileSave", L"Save settings on exit", {52, 66, 230, 17}, &TSettings::F_FileSave},
     {L"GS_FolderSave", L"Save settings on exit", {52, 140, 230, 17}, &TSettings::F_FolderSave},
     {L"GS_OtherIcon", L"Show context menu icon", {52, 212, 330, 17}, &TSettings::F_OtherIcon},
-    {L"GS_OtherOK", L"Show warnings for OK button actions", {52, 235, 330, 17}, &TSettings::F_OtherOK},
-    {L"GS_OtherShow", L"Always display Summary Processing Report", {52, 258, 330, 17},
+    {L"GS_OtherOK",
+     L"Show warnings for OK button actions",
+     {52, 235, 330, 17},
+     &TSettings::F_OtherOK},
+    {L"GS_OtherShow",
+     L"Always display Summary Processing Report",
+     {52, 258, 330, 17},
      &TSettings::F_OtherShow},
 };
 
@@ -56,10 +61,12 @@ SettingsPage::SettingsPage(PageContext context, TabPage& host, Page& filePage, P
 void SettingsPage::build() {
     Form& f = ctx_.form;
     auto heading = [&](const Heading& h) {
-        all_.push_back(&f.add<Label>(h.name, host_, Label::Params{.caption = h.caption, .bounds = h.bounds}));
+        all_.push_back(
+            &f.add<Label>(h.name, host_, Label::Params{.caption = h.caption, .bounds = h.bounds}));
     };
     auto box = [&](const SettingBox& b) {
-        CheckBox& c = f.add<CheckBox>(b.name, host_, CheckBox::Params{.caption = b.caption, .bounds = b.bounds});
+        CheckBox& c = f.add<CheckBox>(b.name, host_,
+                                      CheckBox::Params{.caption = b.caption, .bounds = b.bounds});
         boxes_.push_back(&c);
         all_.push_back(&c);
         return &c;
@@ -68,7 +75,8 @@ void SettingsPage::build() {
         all_.push_back(&f.add<Bevel>(name, host_, Bevel::Params{.bounds = {28, y, 356, 2}}));
     };
     auto saveButton = [&](const wchar_t* name, int y) {
-        Button& b = f.add<Button>(name, host_, Button::Params{.caption = L"Save", .bounds = {299, y, 75, 23}});
+        Button& b = f.add<Button>(name, host_,
+                                  Button::Params{.caption = L"Save", .bounds = {299, y, 75, 23}});
         all_.push_back(&b);
         return &b;
     };

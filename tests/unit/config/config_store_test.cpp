@@ -26,7 +26,9 @@ protected:
 
     void fill(const std::wstring& key, const std::vector<StoredValue>& values, bool flag) {
         for (size_t i = 0; i < values.size(); ++i)
-            ASSERT_EQ(reg.writeValue(key, values[i].name, test::distinctValue(values[i].kind, i, flag)), 0u);
+            ASSERT_EQ(
+                reg.writeValue(key, values[i].name, test::distinctValue(values[i].kind, i, flag)),
+                0u);
     }
 
     // The key holds exactly `values`, each with its type, and `expected`'s data.
@@ -60,7 +62,8 @@ TEST_F(Store, EveryValueRoundTripsUnderItsNameAndType) {
                     {kGlobal, test::settingsValues()}};
         for (const auto& k : keys)
             for (size_t i = 0; i < k.values.size(); ++i)
-                source.writeValue(k.key, k.values[i].name, test::distinctValue(k.values[i].kind, i, flag));
+                source.writeValue(k.key, k.values[i].name,
+                                  test::distinctValue(k.values[i].kind, i, flag));
 
         TData loaded(source);
         loaded.ReadAllConfig();
@@ -144,7 +147,8 @@ TEST_F(Store, ExceptionListIsRewrittenExactly) {
 
 TEST_F(Store, LongListKeepsItsOrderThoughTheRegistrySortsNames) {
     TData data(reg);
-    for (int i = 0; i < 12; ++i) data.F_FO.F_Filter.F_NameList.push_back(L"entry " + std::to_wstring(i));
+    for (int i = 0; i < 12; ++i)
+        data.F_FO.F_Filter.F_NameList.push_back(L"entry " + std::to_wstring(i));
     data.WriteFolderConfig();
     // A value of a foreign name still counts, after the store's own.
     reg.writeValue(kFolder + L"\\List", L"Added by hand", RegValue::string(L"extra"));
@@ -183,20 +187,20 @@ TEST_F(Store, SaveSwitchesLeaveEarlierOptionsUntouched) {
 
 TEST_F(Store, DamagedValuesAreSkippedAndTheRestIsRead) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    reg.writeValue(kFile, L"ReadOnly", RegValue::string(L"1"));           // wrong type
-    reg.writeValue(kFile, L"Hidden", RegValue::dword(7));                 // beyond the tri-state
+    reg.writeValue(kFile, L"ReadOnly", RegValue::string(L"1"));  // wrong type
+    reg.writeValue(kFile, L"Hidden", RegValue::dword(7));        // beyond the tri-state
     reg.writeValue(kFile, L"CreatedValue", RegValue::binary("\x01\x02\x03\x04\x05\x06\x07", 7));
     reg.writeValue(kFile, L"ModifiedValue", test::dateValue(nan));
-    reg.writeValue(kFile, L"AccessedValue", test::dateValue(1e300));      // no calendar date
-    reg.writeValue(kFile, L"CreatedList", RegValue::dword(99));           // no such code
+    reg.writeValue(kFile, L"AccessedValue", test::dateValue(1e300));  // no calendar date
+    reg.writeValue(kFile, L"CreatedList", RegValue::dword(99));       // no such code
     reg.writeValue(kFile, L"!DTList", RegValue::dword(12));
     reg.writeValue(kFile, L"!UnitList", RegValue::dword(83));
     reg.writeValue(kFile, L"NameList", RegValue::dword(36));
     reg.writeValue(kFile, L"Limit", RegValue::binary("\x01\x00\x00\x00\x00", 5));
-    reg.writeValue(kFile, L"SubDir", RegValue::dword(1));                 // intact
-    reg.writeValue(kFolder, L"CreatedList", RegValue::dword(5));          // a file code
-    reg.writeValue(kFolder, L"NameList", RegValue::dword(31));            // file-only case
-    reg.writeValue(kFolder, L"ModifiedList", RegValue::dword(12));        // intact
+    reg.writeValue(kFile, L"SubDir", RegValue::dword(1));           // intact
+    reg.writeValue(kFolder, L"CreatedList", RegValue::dword(5));    // a file code
+    reg.writeValue(kFolder, L"NameList", RegValue::dword(31));      // file-only case
+    reg.writeValue(kFolder, L"ModifiedList", RegValue::dword(12));  // intact
     reg.writeValue(kFile + L"\\List", L"List0", RegValue::dword(3));
     reg.writeValue(kFile + L"\\List", L"List1", RegValue::string(L"kept"));
     reg.writeValue(kGlobal, L"PosREP", RegValue::dword(1));
@@ -214,7 +218,7 @@ TEST_F(Store, DamagedValuesAreSkippedAndTheRestIsRead) {
     EXPECT_EQ(data.F_FI.F_CreatedValue, start);
     EXPECT_EQ(data.F_FI.F_ModifiedValue, start);
     EXPECT_EQ(data.F_FI.F_AccessedValue, start);
-    EXPECT_EQ(data.F_FI.F_CreatedList, 0);                // the default, not the earlier 6
+    EXPECT_EQ(data.F_FI.F_CreatedList, 0);  // the default, not the earlier 6
     EXPECT_EQ(data.F_FI.F_Filter.F_DTList, 50u);
     EXPECT_EQ(data.F_FI.F_Filter.F_UnitList, 80u);
     EXPECT_EQ(data.F_FI.F_NameList, 0);
@@ -233,17 +237,27 @@ class FailingRegistry final : public Registry {
 public:
     FailingRegistry(Registry& inner, int failFrom) : inner_(inner), left_(failFrom) {}
     bool keyExists(const std::wstring& k) override { return inner_.keyExists(k); }
-    ErrorCode createKey(const std::wstring& k) override { return step() ? inner_.createKey(k) : err::kAccessDenied; }
-    std::optional<RegValue> readValue(const std::wstring& k, const std::wstring& n) override { return inner_.readValue(k, n); }
+    ErrorCode createKey(const std::wstring& k) override {
+        return step() ? inner_.createKey(k) : err::kAccessDenied;
+    }
+    std::optional<RegValue> readValue(const std::wstring& k, const std::wstring& n) override {
+        return inner_.readValue(k, n);
+    }
     ErrorCode writeValue(const std::wstring& k, const std::wstring& n, const RegValue& v) override {
         return step() ? inner_.writeValue(k, n, v) : err::kAccessDenied;
     }
     ErrorCode deleteValue(const std::wstring& k, const std::wstring& n) override {
         return step() ? inner_.deleteValue(k, n) : err::kAccessDenied;
     }
-    std::vector<std::wstring> valueNames(const std::wstring& k) override { return inner_.valueNames(k); }
-    std::vector<std::wstring> subKeyNames(const std::wstring& k) override { return inner_.subKeyNames(k); }
-    ErrorCode deleteTree(const std::wstring& k) override { return step() ? inner_.deleteTree(k) : err::kAccessDenied; }
+    std::vector<std::wstring> valueNames(const std::wstring& k) override {
+        return inner_.valueNames(k);
+    }
+    std::vector<std::wstring> subKeyNames(const std::wstring& k) override {
+        return inner_.subKeyNames(k);
+    }
+    ErrorCode deleteTree(const std::wstring& k) override {
+        return step() ? inner_.deleteTree(k) : err::kAccessDenied;
+    }
 
 private:
     bool step() { return left_-- > 0; }

@@ -17,7 +17,7 @@ TEST(WindowPosition, TextToFourNumbers) {
         {L"two words", {0, 0, 0, 0}},
         {L"-50,-20,0,0", {0, 0, 0, 0}},
         {L"word,300", {0, 300, 0, 0}},
-        {L"1, 2 3,,5", {1, 2, 3, 0}},          // blanks separate; an empty piece is 0
+        {L"1, 2 3,,5", {1, 2, 3, 0}},  // blanks separate; an empty piece is 0
         {L"1,2,3,4,5,6", {1, 2, 3, 4}},
         {L"12x,+7,2147483647,2147483648", {0, 7, 2147483647, 0}},
         {L"0x10,1e3,007,-0", {0, 0, 7, 0}},

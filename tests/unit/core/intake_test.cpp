@@ -48,9 +48,9 @@ protected:
         big.sizes[L"N:\\big.bin"] = kFiveGiB;
 
         // What the saved configuration left in the records.
-        for (auto* r : {&fi.F_ReadOnly, &fi.F_Archive, &fi.F_System, &fi.F_Hidden,
-                        &fi.F_Compress, &fi.F_Index, &fo.F_ReadOnly, &fo.F_Archive,
-                        &fo.F_System, &fo.F_Hidden, &fo.F_Compress, &fo.F_Index})
+        for (auto* r : {&fi.F_ReadOnly, &fi.F_Archive, &fi.F_System, &fi.F_Hidden, &fi.F_Compress,
+                        &fi.F_Index, &fo.F_ReadOnly, &fo.F_Archive, &fo.F_System, &fo.F_Hidden,
+                        &fo.F_Compress, &fo.F_Index})
             *r = cbChecked;
         fi.F_CreatedValue = fi.F_ModifiedValue = fi.F_AccessedValue = saved;
         fo.F_CreatedValue = fo.F_ModifiedValue = fo.F_AccessedValue = saved;
@@ -269,8 +269,8 @@ TEST_F(Intake, LongPathsArriveWhole) {
 
 TEST_F(Intake, SelectionHintsComeFromTheCatalogueTexts) {
     SelectionHints hints{L"%d Dateien (100%%)", L"Ordner: %d"};
-    ASSERT_TRUE(TakeSelection(L"0|C:\\a.txt|C:\\b.txt|C:\\t.txt|C:\\Data|C:\\Other|", env, fi,
-                              fo, services, hints)
+    ASSERT_TRUE(TakeSelection(L"0|C:\\a.txt|C:\\b.txt|C:\\t.txt|C:\\Data|C:\\Other|", env, fi, fo,
+                              services, hints)
                     .ok());
     EXPECT_EQ(env.F_IntFIRoot, L"3 Dateien (100%)");
     EXPECT_EQ(env.F_IntFORoot, L"Ordner: 2");

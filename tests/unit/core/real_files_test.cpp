@@ -52,7 +52,8 @@ protected:
 
     void write(const std::wstring& path, std::string_view bytes) {
         ErrorCode e = err::kSuccess;
-        auto f = fs.openFile(path, FileAccess::ReadWrite, share::kNone, Disposition::CreateAlways, e);
+        auto f = fs.openFile(path, FileAccess::ReadWrite, share::kNone, Disposition::CreateAlways,
+                             e);
         ASSERT_TRUE(f) << "error " << e;
         ASSERT_EQ(f->write(bytes.data(), bytes.size()), err::kSuccess);
     }
@@ -84,8 +85,8 @@ TEST_F(RealFiles, IntakeCountsMergesAndTakesLongPathsWhole) {
     TEnv env;
     TFI fi;
     TFO fo;
-    const std::wstring handover =
-        L"0|" + folder + L"\\alpha.txt|" + beta + L"|" + sub + L"|" + deep + L"|";
+    const std::wstring handover = L"0|" + folder + L"\\alpha.txt|" + beta + L"|" + sub + L"|" +
+                                  deep + L"|";
     ASSERT_TRUE(TakeSelection(handover, env, fi, fo, services).ok());
     EXPECT_EQ(env.F_IntFINum, 3);
     EXPECT_EQ(env.F_IntFONum, 1);

@@ -71,8 +71,8 @@ protected:
 TEST_F(Records, NewFileOptionsChangeNothingAndShowTheStartTime) {
     const TDateTime start = StartTime();
     TFI fi;
-    for (TCheckBoxState s : {fi.F_Archive, fi.F_System, fi.F_Hidden, fi.F_ReadOnly, fi.F_Compress,
-                             fi.F_Index})
+    for (TCheckBoxState s :
+         {fi.F_Archive, fi.F_System, fi.F_Hidden, fi.F_ReadOnly, fi.F_Compress, fi.F_Index})
         EXPECT_EQ(s, cbGrayed);
     EXPECT_FALSE(fi.F_DateTime);
     EXPECT_TRUE(fi.F_CreatedDate && fi.F_CreatedTime && fi.F_ModifiedDate && fi.F_ModifiedTime &&
@@ -80,9 +80,9 @@ TEST_F(Records, NewFileOptionsChangeNothingAndShowTheStartTime) {
     EXPECT_FALSE(fi.F_PhotoDate || fi.F_PhotoTime);
     EXPECT_TRUE(fi.F_MaskDay && fi.F_MaskMonth && fi.F_MaskYear && fi.F_MaskHour &&
                 fi.F_MaskMinute && fi.F_MaskSecond);
-    for (TDateTime v : {fi.F_CreatedValue, fi.F_ModifiedValue, fi.F_AccessedValue,
-                        fi.F_PhotoValue, fi.F_RandomDateMax, fi.F_RandomTimeMax,
-                        fi.F_LimitDateMax, fi.F_LimitTimeMax})
+    for (TDateTime v :
+         {fi.F_CreatedValue, fi.F_ModifiedValue, fi.F_AccessedValue, fi.F_PhotoValue,
+          fi.F_RandomDateMax, fi.F_RandomTimeMax, fi.F_LimitDateMax, fi.F_LimitTimeMax})
         EXPECT_DOUBLE_EQ(v, start);
     for (TDateTime v :
          {fi.F_RandomDateMin, fi.F_RandomTimeMin, fi.F_LimitDateMin, fi.F_LimitTimeMin})
@@ -112,8 +112,8 @@ TEST_F(Records, NewFiltersTestNothingButHoldValidCodes) {
     EXPECT_DOUBLE_EQ(fo.F_RandomTimeMin, DefaultRangeMin);
 
     TSettings s;
-    EXPECT_TRUE(s.F_FileSave && s.F_FolderSave && s.F_OtherIcon && s.F_OtherDetail &&
-                s.F_OtherOK && s.F_OtherShow);
+    EXPECT_TRUE(s.F_FileSave && s.F_FolderSave && s.F_OtherIcon && s.F_OtherDetail && s.F_OtherOK &&
+                s.F_OtherShow);
     EXPECT_TRUE(s.F_PosMN.empty() && s.F_PosREP.empty());
 }
 

@@ -57,7 +57,8 @@ TEST_F(Snapshot, ClassifiesItemsAndTakesTheNameAsStored) {
         {L"", L"", 0, 0, false, false, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "name: " << testing::PrintToString(std::wstring(c.name)));
+        SCOPED_TRACE(testing::Message()
+                     << "name: " << testing::PrintToString(std::wstring(c.name)));
         env.CurInitialize(c.name, services);
         EXPECT_EQ(env.F_CurName, c.curName);
         EXPECT_EQ(env.F_CurAttributes, c.attributes);
@@ -109,7 +110,7 @@ TEST_F(Snapshot, FromAWalksEntryEqualsTheLookedUpOneAndAsksTheVolumeNothing) {
 TEST_F(Snapshot, ConvertsEachStampWithTheRulesOfItsOwnDate) {
     env.CurInitialize(L"C:\\Data\\report.txt", services);
     EXPECT_DOUBLE_EQ(env.F_CurCreatedValue, At(2024, 1, 10, 9, 0, 0, 250));  // winter, +1
-    EXPECT_DOUBLE_EQ(env.F_CurAccessedValue, At(2024, 7, 2, 11, 30));       // summer, +2
+    EXPECT_DOUBLE_EQ(env.F_CurAccessedValue, At(2024, 7, 2, 11, 30));        // summer, +2
     EXPECT_DOUBLE_EQ(env.F_CurModifiedValue, At(2024, 7, 1, 14));
     EXPECT_DOUBLE_EQ(env.F_CurPhotoValue, start);
 }
@@ -152,8 +153,12 @@ TEST_F(Snapshot, PhotoDateIsTakenOnlyStrictlyInsideTheAcceptedRange) {
         {"valid date", {true, true, inRange}, false, true, true, inRange},
         // A photo taken at the very moment the program started is still a date.
         {"valid date equal to the start time", {true, true, start}, false, true, true, start},
-        {"valid tag outside the range", {true, false, At(9999, 12, 31, 23, 59, 30)}, false, true,
-         false, start},
+        {"valid tag outside the range",
+         {true, false, At(9999, 12, 31, 23, 59, 30)},
+         false,
+         true,
+         false,
+         start},
         {"accepted, yet at the upper bound", {true, true, MaxDateValue}, false, true, false, start},
         {"accepted, yet at the lower bound", {true, true, MinDateValue}, false, true, false, start},
         {"no date tag", {false, false, 0}, false, false, false, start},
@@ -218,14 +223,20 @@ TEST(VolumeTest, OnlyAVolumeThatSaysExactlyNtfsCounts) {
         const wchar_t* drive;
         bool ntfs;
     } cases[] = {
-        {L"C:", true},  {L"C:\\", true},  {L"c:", true},
-        {L"E:", false}, {L"F:", false},   {L"G:", false},
-        {L"\\\\server\\share", true},     {L"\\\\server\\share\\", true},
+        {L"C:", true},
+        {L"C:\\", true},
+        {L"c:", true},
+        {L"E:", false},
+        {L"F:", false},
+        {L"G:", false},
+        {L"\\\\server\\share", true},
+        {L"\\\\server\\share\\", true},
         {L"X:", false},  // no such drive: the query fails
         {L"", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(IsNTFSVolume(fs, c.drive), c.ntfs) << testing::PrintToString(std::wstring(c.drive));
+        EXPECT_EQ(IsNTFSVolume(fs, c.drive), c.ntfs)
+            << testing::PrintToString(std::wstring(c.drive));
     fs.failNext(test::Operation::VolumeName, L"", err::kNotSupported);
     EXPECT_FALSE(IsNTFSVolume(fs, L"C:"));  // a disconnected drive
 }

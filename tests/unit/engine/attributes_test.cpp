@@ -33,7 +33,8 @@ TEST(Attributes, NewWordKeepsOtherBitsAndVolumeDependentOnes) {
         {0x2820, {cbGrayed, cbGrayed, cbGrayed, cbGrayed, cbUnchecked, cbUnchecked}, true, 0x20},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(NewAttributeWord(c.current, c.options, c.ntfs), c.expected) << std::hex << c.current;
+        EXPECT_EQ(NewAttributeWord(c.current, c.options, c.ntfs), c.expected)
+            << std::hex << c.current;
 }
 
 TEST(Attributes, FileNameCase) {

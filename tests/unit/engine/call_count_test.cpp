@@ -22,12 +22,18 @@ public:
 };
 
 const std::map<Operation, const char*> kNames = {
-    {Operation::FindFirst, "FindFirst"},   {Operation::FindNext, "FindNext"},
-    {Operation::Close, "Close"},           {Operation::VolumeName, "VolumeName"},
-    {Operation::GetAttributes, "GetAttributes"}, {Operation::SetAttributes, "SetAttributes"},
-    {Operation::OpenItem, "OpenItem"},     {Operation::SetTimes, "SetTimes"},
-    {Operation::SetCompression, "SetCompression"}, {Operation::OpenFile, "OpenFile"},
-    {Operation::Read, "Read"},             {Operation::Move, "Move"},
+    {Operation::FindFirst, "FindFirst"},
+    {Operation::FindNext, "FindNext"},
+    {Operation::Close, "Close"},
+    {Operation::VolumeName, "VolumeName"},
+    {Operation::GetAttributes, "GetAttributes"},
+    {Operation::SetAttributes, "SetAttributes"},
+    {Operation::OpenItem, "OpenItem"},
+    {Operation::SetTimes, "SetTimes"},
+    {Operation::SetCompression, "SetCompression"},
+    {Operation::OpenFile, "OpenFile"},
+    {Operation::Read, "Read"},
+    {Operation::Move, "Move"},
     {Operation::FinalPath, "FinalPath"},
 };
 

@@ -31,7 +31,8 @@ Bytes TruncatedPhoto() {
 
 size_t CountOf(const Bytes& bytes, const std::string& needle) {
     size_t n = 0;
-    for (size_t at = Find(bytes, needle); at != std::string::npos; at = Find(bytes, needle, at + 1)) ++n;
+    for (size_t at = Find(bytes, needle); at != std::string::npos; at = Find(bytes, needle, at + 1))
+        ++n;
     return n;
 }
 

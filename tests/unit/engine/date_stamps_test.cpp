@@ -113,7 +113,8 @@ TEST(DateStamps, LimitKeepsCurrentUnlessForced) {
 TEST(DateStamps, RandomDrawsCoverTheWholeSpan) {
     StandardRandom random(42);
     // An empty span gives the lower bound.
-    EXPECT_EQ(Text(RandomDateTime(random, DT(2015, 1, 1), DT(2015, 1, 1))), "2015-01-01 00:00:00.000");
+    EXPECT_EQ(Text(RandomDateTime(random, DT(2015, 1, 1), DT(2015, 1, 1))),
+              "2015-01-01 00:00:00.000");
     // Whole seconds after the lower bound, its milliseconds kept.
     const TDateTime lo = DT(2015, 1, 1, 0, 0, 0, 250), hi = DT(2015, 1, 1, 0, 0, 3, 250);
     bool seen[3] = {};
@@ -150,7 +151,8 @@ TEST(DateStamps, RandomDrawsCoverTheWholeSpan) {
 TEST(DateStamps, RandomDrawsRepeatForTheSameSeed) {
     StandardRandom a(7), b(7), c(8);
     const TDateTime lo = DT(1980, 1, 1), hi = DT(2015, 12, 31);
-    auto x = RandomDateTime(a, lo, hi), y = RandomDateTime(b, lo, hi), z = RandomDateTime(c, lo, hi);
+    auto x = RandomDateTime(a, lo, hi), y = RandomDateTime(b, lo, hi),
+         z = RandomDateTime(c, lo, hi);
     EXPECT_EQ(*x, *y);
     EXPECT_NE(*x, *z);
 }

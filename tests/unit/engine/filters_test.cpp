@@ -44,8 +44,9 @@ TEST(Filters, FileExceptionEntries) {
         FileExceptionList list;
         MaskError error;
         ASSERT_TRUE(list.Compile({c.entry}, error));
-        EXPECT_EQ(list.Matches(c.path), c.matches) << testing::PrintToString(std::wstring(c.entry))
-                                                   << " on " << testing::PrintToString(std::wstring(c.path));
+        EXPECT_EQ(list.Matches(c.path), c.matches)
+            << testing::PrintToString(std::wstring(c.entry)) << " on "
+            << testing::PrintToString(std::wstring(c.path));
     }
 }
 
@@ -112,15 +113,15 @@ TEST(Filters, DateBounds) {
     } cases[] = {
         {54, DT(2015, 6, 1, 11, 59, 59, 999), true},  // modified before
         {54, DT(2015, 6, 1, 12), false},
-        {52, DT(2015, 6, 1, 12, 0, 0, 1), true},       // created after
+        {52, DT(2015, 6, 1, 12, 0, 0, 1), true},  // created after
         {52, DT(2015, 6, 1, 12), false},
-        {52, DT(2030, 1, 1), true},                    // the second bound plays no part
-        {57, DT(1850, 1, 1, 23), true},                // accessed before, long ago
-        {56, DT(2015, 6, 1, 12), true},                // between: both bounds included
+        {52, DT(2030, 1, 1), true},      // the second bound plays no part
+        {57, DT(1850, 1, 1, 23), true},  // accessed before, long ago
+        {56, DT(2015, 6, 1, 12), true},  // between: both bounds included
         {56, DT(2015, 6, 3, 8), true},
         {56, DT(2015, 6, 3, 8, 0, 0, 1), false},
         {56, DT(2015, 6, 1, 11, 59, 59, 999), false},
-        {59, DT(1990, 1, 1), true},                    // not a date code: passes
+        {59, DT(1990, 1, 1), true},  // not a date code: passes
     };
     for (const auto& c : cases) {
         TFIF filter;
@@ -185,7 +186,7 @@ TEST(Filters, AttributeConditions) {
     filter.F_Attribute = true;
     filter.F_ReadOnly = cbChecked;
     filter.F_Hidden = cbUnchecked;
-    EXPECT_FALSE(FileFilterPasses(filter, File(L"C:\\a", 0, 0x23)));  // read-only, hidden
+    EXPECT_FALSE(FileFilterPasses(filter, File(L"C:\\a", 0, 0x23)));   // read-only, hidden
     EXPECT_TRUE(FileFilterPasses(filter, File(L"C:\\a", 0, 0x2825)));  // read-only, visible
     EXPECT_FALSE(FileFilterPasses(filter, File(L"C:\\a", 0, 0x20)));   // not read-only
     filter.F_Attribute = false;

@@ -51,8 +51,9 @@ public:
     explicit ItemLog(TEnv& env) : env_(env) {}
     void Log_Messages(int state) override {
         if (state == 1)
-            items.push_back({env_.F_LogName, env_.F_LogSuccess, env_.F_LogPhotoDT_O, env_.F_LogPhotoDT_N,
-                             env_.F_LogCreatedDT_N, env_.F_LogModifiedDT_N, env_.F_LogAccessedDT_N});
+            items.push_back({env_.F_LogName, env_.F_LogSuccess, env_.F_LogPhotoDT_O,
+                             env_.F_LogPhotoDT_N, env_.F_LogCreatedDT_N, env_.F_LogModifiedDT_N,
+                             env_.F_LogAccessedDT_N});
     }
     std::vector<LoggedItem> items;
 
@@ -156,7 +157,9 @@ TEST_F(PhotoRun, OffsetShiftsEveryDateTagAndTheStampsStayAsLogged) {
     EXPECT_EQ(CountOf(now, "2015:08:14 14:34:56"), 3u);
     EXPECT_EQ(CountOf(now, "2015:08:13"), 0u);
     for (const char* twin : {"exif:DateTimeOriginal", "exif:DateTimeDigitized", "tiff:DateTime"})
-        EXPECT_EQ(CountOf(now, std::string("<") + twin + ">2015-08-14T14:34:56.120</" + twin + ">"), 1u) << twin;
+        EXPECT_EQ(CountOf(now, std::string("<") + twin + ">2015-08-14T14:34:56.120</" + twin + ">"),
+                  1u)
+            << twin;
 
     const LoggedItem& item = log.items[1];
     EXPECT_TRUE(item.success);

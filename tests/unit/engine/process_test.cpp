@@ -45,7 +45,8 @@ struct Journal {
 };
 class RecordingView : public RunListener {
 public:
-    RecordingView(const char* id, Journal& journal, TEnv& env) : id_(id), journal_(journal), env_(env) {}
+    RecordingView(const char* id, Journal& journal, TEnv& env)
+        : id_(id), journal_(journal), env_(env) {}
     void Log_Messages(int state) override {
         std::string line = id_ + std::to_string(state);
         if (state == 1) line += (env_.F_LogSuccess ? " ok " : " failed ") + Narrow(env_.F_LogName);
@@ -85,7 +86,8 @@ public:
         ErrorCode error;
         const std::wstring target = rewrite ? path + L".new" : path;
         auto file = fs_.openFile(target, FileAccess::ReadWrite, share::kNone,
-                                 rewrite ? Disposition::CreateNew : Disposition::OpenExisting, error);
+                                 rewrite ? Disposition::CreateNew : Disposition::OpenExisting,
+                                 error);
         if (!file || file->write("x", 1) != err::kSuccess) return false;
         file.reset();
         if (rewrite && fs_.replaceFile(path, target) != err::kSuccess) return false;
@@ -184,13 +186,21 @@ TEST_F(ProcessTest, WalkOrderAndCounting) {
         uint32_t fileCount, folderCount;
     } cases[] = {
         {{L"C:\\Root"}, false, false, {"C:\\Root"}, 0, 1},
-        {{L"C:\\Root"}, true, false,
+        {{L"C:\\Root"},
+         true,
+         false,
          {"C:\\Root", "C:\\Root\\a.txt", "C:\\Root\\Sub\\b.txt", "C:\\Root\\Sub\\Deep\\c.txt",
-          "C:\\Root\\z.txt"}, 4, 1},
+          "C:\\Root\\z.txt"},
+         4,
+         1},
         {{L"C:\\Root"}, false, true, {"C:\\Root", "C:\\Root\\Sub", "C:\\Root\\Sub\\Deep"}, 0, 3},
-        {{L"C:\\Root"}, true, true,
+        {{L"C:\\Root"},
+         true,
+         true,
          {"C:\\Root", "C:\\Root\\a.txt", "C:\\Root\\Sub", "C:\\Root\\Sub\\b.txt",
-          "C:\\Root\\Sub\\Deep", "C:\\Root\\Sub\\Deep\\c.txt", "C:\\Root\\z.txt"}, 4, 3},
+          "C:\\Root\\Sub\\Deep", "C:\\Root\\Sub\\Deep\\c.txt", "C:\\Root\\z.txt"},
+         4,
+         3},
         // A drive root is walked but never processed or counted itself.
         {{L"D:\\"}, false, false, {}, 0, 0},
         {{L"D:\\"}, true, false, {"D:\\Dir\\y.txt", "D:\\x.txt"}, 2, 0},
@@ -198,8 +208,12 @@ TEST_F(ProcessTest, WalkOrderAndCounting) {
         // A selected file is processed once, whatever the options say.
         {{L"C:\\Root\\a.txt"}, true, true, {"C:\\Root\\a.txt"}, 1, 0},
         // Names are snapshot as stored on disk.
-        {{L"c:\\root\\SUB\\B.TXT", L"C:\\Root\\z.txt"}, false, false,
-         {"c:\\root\\SUB\\b.txt", "C:\\Root\\z.txt"}, 2, 0},
+        {{L"c:\\root\\SUB\\B.TXT", L"C:\\Root\\z.txt"},
+         false,
+         false,
+         {"c:\\root\\SUB\\b.txt", "C:\\Root\\z.txt"},
+         2,
+         0},
         {{}, true, true, {}, 0, 0},
     };
     for (const auto& c : cases) {
@@ -212,7 +226,8 @@ TEST_F(ProcessTest, WalkOrderAndCounting) {
         EXPECT_EQ(MainLines(), expected) << testing::PrintToString(c.items);
         EXPECT_EQ(env.F_RunFISuccess, c.fileCount);
         EXPECT_EQ(env.F_RunFOSuccess, c.folderCount);
-        EXPECT_EQ(env.F_RunFIFailed + env.F_RunFOFailed + env.F_RunFIExclude + env.F_RunFOExclude, 0u);
+        EXPECT_EQ(env.F_RunFIFailed + env.F_RunFOFailed + env.F_RunFIExclude + env.F_RunFOExclude,
+                  0u);
         EXPECT_FALSE(env.F_RunProcessing);
         // Every call reaches the main window first, then the report window.
         ASSERT_EQ(journal.lines.size() % 2, 0u);
@@ -237,18 +252,23 @@ TEST_F(ProcessTest, FolderLinksAreProcessedButNeverLeadBackIntoTheWalk) {
         std::function<void()> arrange;
         std::vector<std::string> processed;
     } cases[] = {
-        {"a link to an ancestor is not entered, one to elsewhere is", L"C:\\Root", [] {},
+        {"a link to an ancestor is not entered, one to elsewhere is",
+         L"C:\\Root",
+         [] {},
          {"C:\\Root", "C:\\Root\\a.txt", "C:\\Root\\Other", "C:\\Root\\Other\\e.txt",
           "C:\\Root\\Sub", "C:\\Root\\Sub\\b.txt", "C:\\Root\\Sub\\Loop"}},
         // Walked through the link itself, the walk meets it again below.
-        {"a selected link", L"C:\\Root\\Sub\\Loop", [] {},
+        {"a selected link",
+         L"C:\\Root\\Sub\\Loop",
+         [] {},
          {"C:\\Root\\Sub\\Loop", "C:\\Root\\Sub\\Loop\\a.txt", "C:\\Root\\Sub\\Loop\\Other",
           "C:\\Root\\Sub\\Loop\\Other\\e.txt", "C:\\Root\\Sub\\Loop\\Sub",
           "C:\\Root\\Sub\\Loop\\Sub\\b.txt", "C:\\Root\\Sub\\Loop\\Sub\\Loop"}},
-        {"a link that cannot be resolved is not entered", L"C:\\Root",
+        {"a link that cannot be resolved is not entered",
+         L"C:\\Root",
          [this] { fs.failNext(Operation::FinalPath, L"C:\\Root\\Other", err::kAccessDenied); },
-         {"C:\\Root", "C:\\Root\\a.txt", "C:\\Root\\Other", "C:\\Root\\Sub",
-          "C:\\Root\\Sub\\b.txt", "C:\\Root\\Sub\\Loop"}},
+         {"C:\\Root", "C:\\Root\\a.txt", "C:\\Root\\Other", "C:\\Root\\Sub", "C:\\Root\\Sub\\b.txt",
+          "C:\\Root\\Sub\\Loop"}},
     };
     for (const auto& c : cases) {
         c.arrange();
@@ -270,7 +290,8 @@ TEST_F(ProcessTest, ExcludedItemsAreCountedOnlyAndExcludedFoldersStillWalked) {
     fo.F_Filter.F_Name = true;
     fo.F_Filter.F_NameList = {L"*\\temp"};
     ASSERT_TRUE(Run({L"C:\\Root"}).ok());
-    EXPECT_EQ(MainLines(), (std::vector<std::string>{"0", "1 ok C:\\Root", "1 ok C:\\Root\\Temp\\b.txt", "2"}));
+    EXPECT_EQ(MainLines(),
+              (std::vector<std::string>{"0", "1 ok C:\\Root", "1 ok C:\\Root\\Temp\\b.txt", "2"}));
     EXPECT_EQ(env.F_RunFIExclude, 2u);
     EXPECT_EQ(env.F_RunFOExclude, 1u);
     EXPECT_EQ(env.F_RunFISuccess, 1u);
@@ -298,7 +319,8 @@ TEST_F(ProcessTest, CancelStopsEveryWalkButNotTheSelectedItems) {
 TEST_F(ProcessTest, FileStampsFromEveryDateSource) {
     const std::wstring path = L"C:\\P\\photo.jpg";
     fs.addFile(path, "jpeg", attr::kArchive,
-               Times(FT(2011, 2, 3, 14, 15, 16, 250), FT(2012, 3, 4, 5, 6, 7, 500), FT(2013, 4, 5, 6, 7, 8)));
+               Times(FT(2011, 2, 3, 14, 15, 16, 250), FT(2012, 3, 4, 5, 6, 7, 500),
+                     FT(2013, 4, 5, 6, 7, 8)));
     photos.readings[path] = {true, true, DT(2010, 1, 2, 3, 4, 5)};
     fi.F_DateTime = true;
     fi.F_CreatedValue = DT(2020, 5, 17, 8, 30);
@@ -314,19 +336,30 @@ TEST_F(ProcessTest, FileStampsFromEveryDateSource) {
         int code;
         std::string expected;
     } cases[] = {
-        {0, 0, c0}, {0, 1, c0},
-        {0, 2, "2021-06-18 09:31:00.000"}, {0, 3, "2022-07-19 10:32:00.000"},
-        {0, 4, "2019-08-20 11:33:00.000"}, {0, 5, c0},
-        {0, 6, m0}, {0, 7, a0}, {0, 8, "2010-01-02 03:04:05.000"},
+        {0, 0, c0},
+        {0, 1, c0},
+        {0, 2, "2021-06-18 09:31:00.000"},
+        {0, 3, "2022-07-19 10:32:00.000"},
+        {0, 4, "2019-08-20 11:33:00.000"},
+        {0, 5, c0},
+        {0, 6, m0},
+        {0, 7, a0},
+        {0, 8, "2010-01-02 03:04:05.000"},
         {0, 15, "2011-02-04 14:15:16.250"},
-        {1, 1, "2020-05-17 08:30:00.000"}, {1, 5, c0}, {1, 8, "2010-01-02 03:04:05.000"},
-        {2, 6, m0}, {2, 15, "2013-04-06 06:07:08.000"},
+        {1, 1, "2020-05-17 08:30:00.000"},
+        {1, 5, c0},
+        {1, 8, "2010-01-02 03:04:05.000"},
+        {2, 6, m0},
+        {2, 15, "2013-04-06 06:07:08.000"},
         // Folder codes mean nothing on the file page.
-        {0, 9, c0}, {1, 12, m0}, {2, 14, a0},
+        {0, 9, c0},
+        {1, 12, m0},
+        {2, 14, a0},
     };
     for (const auto& c : cases) {
         fs.addFile(path, "jpeg", attr::kArchive,
-                   Times(FT(2011, 2, 3, 14, 15, 16, 250), FT(2012, 3, 4, 5, 6, 7, 500), FT(2013, 4, 5, 6, 7, 8)));
+                   Times(FT(2011, 2, 3, 14, 15, 16, 250), FT(2012, 3, 4, 5, 6, 7, 500),
+                         FT(2013, 4, 5, 6, 7, 8)));
         // Every row in advanced mode; only the tested one has a code.
         fi.F_CreatedToggle = fi.F_ModifiedToggle = fi.F_AccessedToggle = fi.F_PhotoToggle = true;
         fi.F_CreatedList = c.stamp == 0 ? c.code : 0;
@@ -355,13 +388,22 @@ TEST_F(ProcessTest, FolderStampsFromEveryDateSource) {
         int stamp, code;
         std::string expected;
     } cases[] = {
-        {0, 10, "2021-06-18 09:31:00.000"}, {0, 11, "2022-07-19 10:32:00.000"}, {0, 9, c0},
-        {0, 13, m0}, {0, 14, a0}, {0, 15, "2011-02-28 14:15:16.000"},
-        {1, 9, "2020-05-17 08:30:00.000"}, {1, 12, c0}, {2, 13, m0},
-        {0, 2, c0}, {1, 5, m0},  // file codes mean nothing here
+        {0, 10, "2021-06-18 09:31:00.000"},
+        {0, 11, "2022-07-19 10:32:00.000"},
+        {0, 9, c0},
+        {0, 13, m0},
+        {0, 14, a0},
+        {0, 15, "2011-02-28 14:15:16.000"},
+        {1, 9, "2020-05-17 08:30:00.000"},
+        {1, 12, c0},
+        {2, 13, m0},
+        {0, 2, c0},
+        {1, 5, m0},  // file codes mean nothing here
     };
     for (const auto& c : cases) {
-        fs.addFolder(path, 0, Times(FT(2011, 3, 31, 14, 15, 16, 250), FT(2012, 3, 4, 5, 6, 7), FT(2013, 4, 5, 6, 7, 8)));
+        fs.addFolder(path, 0,
+                     Times(FT(2011, 3, 31, 14, 15, 16, 250), FT(2012, 3, 4, 5, 6, 7),
+                           FT(2013, 4, 5, 6, 7, 8)));
         fo.F_CreatedToggle = fo.F_ModifiedToggle = fo.F_AccessedToggle = true;
         fo.F_CreatedList = c.stamp == 0 ? c.code : 0;
         fo.F_ModifiedList = c.stamp == 1 ? c.code : 0;
@@ -376,7 +418,8 @@ TEST_F(ProcessTest, FolderStampsFromEveryDateSource) {
 
 TEST_F(ProcessTest, PhotoDates) {
     const std::wstring path = L"C:\\P\\a.jpg";
-    const EntryTimes times = Times(FT(2011, 2, 3, 4, 5, 6), FT(2012, 3, 4, 5, 6, 7), FT(2013, 4, 5, 6, 7, 8));
+    const EntryTimes times = Times(FT(2011, 2, 3, 4, 5, 6), FT(2012, 3, 4, 5, 6, 7),
+                                   FT(2013, 4, 5, 6, 7, 8));
     fi.F_DateTime = true;
     fi.F_CreatedDate = fi.F_CreatedTime = fi.F_ModifiedDate = fi.F_ModifiedTime = false;
     fi.F_AccessedDate = fi.F_AccessedTime = false;
@@ -389,9 +432,9 @@ TEST_F(ProcessTest, PhotoDates) {
     ASSERT_TRUE(Run({path}).ok());
     ASSERT_EQ(writer.writes.size(), 1u);
     EXPECT_EQ(Text(writer.writes[0].second), "2010-01-02 03:04:05.000");
-    EXPECT_EQ(DiskStamps(path), (std::vector<std::string>{"2011-02-03 04:05:06.000",
-                                                          "2012-03-04 05:06:07.000",
-                                                          "2013-04-05 06:07:08.000"}));
+    EXPECT_EQ(DiskStamps(path),
+              (std::vector<std::string>{"2011-02-03 04:05:06.000", "2012-03-04 05:06:07.000",
+                                        "2013-04-05 06:07:08.000"}));
     EXPECT_EQ(env.F_LogPhotoDT_N, FormatLogDateTime(format, DT(2010, 1, 2, 3, 4, 5)));
 
     // A whole-second date that does not change is not written.
@@ -460,8 +503,8 @@ TEST_F(ProcessTest, AttributesAndTheWriteOrder) {
     fs.addFile(L"F:\\f.txt");
     ASSERT_TRUE(Run({path, L"F:\\f.txt"}).ok());
     EXPECT_EQ(env.F_RunFISuccess, 2u) << lastFailure;
-    EXPECT_EQ(fs.entry(path)->attributes, attr::kReadOnly | attr::kArchive | attr::kCompressed |
-                                              attr::kNotContentIndexed);
+    EXPECT_EQ(fs.entry(path)->attributes,
+              attr::kReadOnly | attr::kArchive | attr::kCompressed | attr::kNotContentIndexed);
     EXPECT_EQ(env.F_LogAttributes_N, L"--A---");
     EXPECT_EQ(fs.entry(L"F:\\f.txt")->attributes, attr::kArchive);
 }
@@ -498,29 +541,45 @@ TEST_F(ProcessTest, FailuresLeaveTheItemAsItWas) {
         std::function<void()> options;
         std::wstring reason;
     } cases[] = {
-        {"held open", [&] { fs.holdOpen(path, share::kRead); }, [&] { fi.F_DateTime = true; }, held},
+        {"held open", [&] { fs.holdOpen(path, share::kRead); }, [&] { fi.F_DateTime = true; },
+         held},
         // The stamps are written through a handle that shares nothing.
         {"held open by a reader that shares everything",
          [&] { fs.holdOpen(path, share::kRead | share::kWrite | share::kDelete); },
          [&] { fi.F_DateTime = true; }, held},
         {"time write refused", [&] { fs.failNext(Operation::SetTimes, path, err::kAccessDenied); },
          [&] { fi.F_DateTime = true; }, L"time stamps: error 5, Access is denied."},
-        {"compression refused", [&] { fs.failNext(Operation::SetCompression, path, err::kNotSupported); },
-         [&] { fi.F_Compress = cbChecked; }, L"compression: error 50, The request is not supported."},
+        {"compression refused",
+         [&] { fs.failNext(Operation::SetCompression, path, err::kNotSupported); },
+         [&] { fi.F_Compress = cbChecked; },
+         L"compression: error 50, The request is not supported."},
         {"attribute write refused",
          [&] { fs.failNext(Operation::SetAttributes, path, err::kAccessDenied); },
          [&] { fi.F_Hidden = cbChecked; }, L"attributes: error 5, Access is denied."},
         {"offset beyond the calendar",
-         [&] { fs.addFile(path, "x", attr::kReadOnly | attr::kArchive, Times(FT(9990, 1, 1), FT(2012, 1, 1), FT(2013, 1, 1))); },
-         [&] { fi.F_DateTime = true; fi.F_CreatedToggle = true; fi.F_CreatedList = 15; fi.F_OffsetYear = 10; },
+         [&] {
+             fs.addFile(path, "x", attr::kReadOnly | attr::kArchive,
+                        Times(FT(9990, 1, 1), FT(2012, 1, 1), FT(2013, 1, 1)));
+         },
+         [&] {
+             fi.F_DateTime = true;
+             fi.F_CreatedToggle = true;
+             fi.F_CreatedList = 15;
+             fi.F_OffsetYear = 10;
+         },
          L"time stamps: a new time stamp lies outside the calendar"},
         {"rename refused", [&] { fs.failNext(Operation::Move, path, err::kAccessDenied); },
-         [&] { fi.F_NameList = 30; fi.F_DateTime = true; }, L"name case: error 5, Access is denied."},
+         [&] {
+             fi.F_NameList = 30;
+             fi.F_DateTime = true;
+         },
+         L"name case: error 5, Access is denied."},
     };
     for (const auto& c : cases) {
         fi = TFI{};
         fs.release(path);
-        fs.addFile(path, "x", attr::kReadOnly | attr::kArchive, Times(FT(2011, 1, 1), FT(2012, 1, 1), FT(2013, 1, 1)));
+        fs.addFile(path, "x", attr::kReadOnly | attr::kArchive,
+                   Times(FT(2011, 1, 1), FT(2012, 1, 1), FT(2013, 1, 1)));
         fs.addFile(L"C:\\d\\next.txt");
         c.arrange();
         c.options();
@@ -539,7 +598,8 @@ TEST_F(ProcessTest, FailuresLeaveTheItemAsItWas) {
 TEST_F(ProcessTest, MissingRootFailsAndIsNotWalked) {
     fi.F_SubDir = fo.F_SubDir = true;
     ASSERT_TRUE(Run({L"C:\\Gone", L"C:\\Gone\\x.txt"}).ok());
-    EXPECT_EQ(MainLines(), (std::vector<std::string>{"0", "1 failed C:\\Gone", "1 failed C:\\Gone\\x.txt", "2"}));
+    EXPECT_EQ(MainLines(), (std::vector<std::string>{"0", "1 failed C:\\Gone",
+                                                     "1 failed C:\\Gone\\x.txt", "2"}));
     EXPECT_EQ(env.F_RunFOFailed, 2u);
     EXPECT_EQ(journal.reasons,
               (std::vector<std::wstring>{
@@ -563,10 +623,10 @@ TEST_F(ProcessTest, CaseChangesAreVerifiedOnDisk) {
     EXPECT_EQ(fs.entry(L"C:\\Data\\Old")->name, L"OLD");
     EXPECT_EQ(fs.entry(L"C:\\Data\\Old\\Inner")->name, L"INNER");
     EXPECT_EQ(fs.entry(L"C:\\Data\\Old\\Report.Final.TXT")->name, L"Report.Final.txt");
-    EXPECT_EQ(MainLines(), (std::vector<std::string>{"0", "1 ok C:\\Data\\Old",
-                                                     "1 ok C:\\DATA\\OLD\\Inner",
-                                                     "1 ok C:\\DATA\\OLD\\INNER\\x.txt",
-                                                     "1 ok C:\\DATA\\OLD\\Report.Final.TXT", "2"}));
+    EXPECT_EQ(MainLines(),
+              (std::vector<std::string>{"0", "1 ok C:\\Data\\Old", "1 ok C:\\DATA\\OLD\\Inner",
+                                        "1 ok C:\\DATA\\OLD\\INNER\\x.txt",
+                                        "1 ok C:\\DATA\\OLD\\Report.Final.TXT", "2"}));
     // No temporary name is left behind.
     FindData entry;
     ErrorCode error;
@@ -600,11 +660,16 @@ TEST_F(ProcessTest, MalformedMaskEndsTheRunWithItsPosition) {
 TEST_F(ProcessTest, AnErrorThatEscapesAStepEndsTheRunWithItsText) {
     fs.addFile(L"C:\\d\\a.txt");
     fs.addFile(L"C:\\d\\b.txt");
-    mainView.onItem = [] { throw std::runtime_error("Datei \xC3\xBC" "ber \xE2\x82\xAC"); };
+    mainView.onItem = [] {
+        throw std::runtime_error(
+            "Datei \xC3\xBC"
+            "ber \xE2\x82\xAC");
+    };
     const RunOutcome outcome = Run({L"C:\\d\\a.txt", L"C:\\d\\b.txt"});
     EXPECT_EQ(outcome.error, L"The run ended early: Datei \u00FCber \u20AC");
     // The run still ends with its closing call, and the window is idle again.
-    EXPECT_EQ(journal.lines, (std::vector<std::string>{"M0", "R0", "M1 ok C:\\d\\a.txt", "M2", "R2"}));
+    EXPECT_EQ(journal.lines,
+              (std::vector<std::string>{"M0", "R0", "M1 ok C:\\d\\a.txt", "M2", "R2"}));
     EXPECT_FALSE(env.F_RunProcessing);
 }
 
@@ -620,7 +685,8 @@ TEST_F(ProcessTest, RandomStampsKeepTheirOrderAndFollowTheSeed) {
     fi.F_RandomTimeMax = DT(2000, 1, 1, 23, 59, 59);
     auto collect = [&] {
         std::vector<std::vector<std::string>> all;
-        for (int i = 0; i < 20; ++i) all.push_back(DiskStamps(L"C:\\r\\" + std::to_wstring(i) + L".txt"));
+        for (int i = 0; i < 20; ++i)
+            all.push_back(DiskStamps(L"C:\\r\\" + std::to_wstring(i) + L".txt"));
         return all;
     };
     ASSERT_TRUE(Run({L"C:\\r"}).ok());
@@ -674,14 +740,18 @@ TEST_F(ProcessTest, FolderStampsStayAsWrittenAfterTheChangesInsideIt) {
         std::function<void()> options;
     } cases[] = {
         {"a file renamed by the walk", {folder}, true, [&] { fi.F_NameList = 35; }},
-        {"a photo rewritten by the walk", {folder}, true,
+        {"a photo rewritten by the walk",
+         {folder},
+         true,
          [&] {
              writer.rewrite = true;
              fi.F_DateTime = true;
              fi.F_PhotoToggle = true;
              fi.F_PhotoList = 15;
          }},
-        {"a selected file inside the selected folder", {folder, folder + L"\\Name.TXT"}, false,
+        {"a selected file inside the selected folder",
+         {folder, folder + L"\\Name.TXT"},
+         false,
          [&] { fi.F_NameList = 35; }},
     };
     for (const auto& c : cases) {
@@ -701,7 +771,8 @@ TEST_F(ProcessTest, FolderStampsStayAsWrittenAfterTheChangesInsideIt) {
         fo.F_OffsetDay = 1;
         clock.advance(60'000);  // the entries change at a time of their own
         ASSERT_TRUE(Run(c.items).ok()) << c.what;
-        ASSERT_EQ(env.F_RunFIFailed + env.F_RunFOFailed, 0u) << c.what << ": " << Narrow(lastFailure);
+        ASSERT_EQ(env.F_RunFIFailed + env.F_RunFOFailed, 0u)
+            << c.what << ": " << Narrow(lastFailure);
         ASSERT_GE(env.F_RunFISuccess, 1u) << c.what;
         EXPECT_EQ(DiskStamps(folder)[1], "2012-01-02 00:00:00.000") << c.what;
     }

@@ -83,7 +83,8 @@ TEST(WildcardMask, MalformedMasksNameTheMaskAndPosition) {
     for (const auto& c : cases) {
         WildcardMask mask;
         MaskError error;
-        EXPECT_FALSE(WildcardMask::TryCompile(c.mask, mask, error)) << testing::PrintToString(c.mask);
+        EXPECT_FALSE(WildcardMask::TryCompile(c.mask, mask, error))
+            << testing::PrintToString(c.mask);
         EXPECT_EQ(error.mask, c.mask);
         EXPECT_EQ(error.position, c.position) << testing::PrintToString(c.mask);
     }

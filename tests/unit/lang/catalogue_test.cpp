@@ -52,13 +52,10 @@ TEST(Catalogue, LineBreakMarkers) {
         const wchar_t* value;
         const wchar_t* expected;
     } cases[] = {
-        {L"No marker", L"No marker"},
-        {L"One*|*Two", L"One\r\nTwo"},
+        {L"No marker", L"No marker"},   {L"One*|*Two", L"One\r\nTwo"},
         {L"*|**|*Two", L"\r\nTwo"},  // a leading run gives one break
-        {L"One*|*", L"One\r\n"},
-        {L"A*|**|*B", L"A\r\n\r\nB"},
-        {L"A*|*B*|*C", L"A\r\nB\r\nC"},
-        {L"*|*", L"\r\n"},
+        {L"One*|*", L"One\r\n"},        {L"A*|**|*B", L"A\r\n\r\nB"},
+        {L"A*|*B*|*C", L"A\r\nB\r\nC"}, {L"*|*", L"\r\n"},
         {L"*|A|*", L"*|A|*"},
     };
     for (const auto& c : cases) {
@@ -89,8 +86,9 @@ TEST_F(LanguageFile, AbsentFileGivesNoCatalogueAndEnglishTexts) {
 TEST_F(LanguageFile, ReadsEachEncoding) {
     // "Ändern" with a Euro sign and, where the encoding can hold it, a
     // character outside the Basic Multilingual Plane.
-    const std::wstring astral = sizeof(wchar_t) == 2 ? std::wstring(L"\xD83D\xDE00")
-                                                     : std::wstring(1, static_cast<wchar_t>(0x1F600));
+    const std::wstring astral = sizeof(wchar_t) == 2
+                                    ? std::wstring(L"\xD83D\xDE00")
+                                    : std::wstring(1, static_cast<wchar_t>(0x1F600));
     const std::wstring unicodeText = L"[Misc]\r\nMSG_GLMenu=\x00C4ndern \x20AC " + astral + L"\r\n";
 
     std::string utf16 = "\xFF\xFE" + bytesOf(EncodeUtf16Le(unicodeText));

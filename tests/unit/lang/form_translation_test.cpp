@@ -13,13 +13,13 @@ TEST(FormTranslation, AppliesOnlyExistingEntriesOfTheirKind) {
         L"REP_Form.Caption=Bericht\n"
         L"rep_form.REP_OldValues.caption=Alte Werte\n"
         L"REP_Form.REP_OldValues.Hint=Tipp\n"
-        L"REP_Form.REP_Close.Caption=\n"          // empty: designed text stays
-        L"REP_Form.REP_Close.Hint=not a hint\n"   // the component has no hint
+        L"REP_Form.REP_Close.Caption=\n"         // empty: designed text stays
+        L"REP_Form.REP_Close.Hint=not a hint\n"  // the component has no hint
         L"REP_Form.REP_LogFISuccess.Column[3].Caption=Spalte\n"
         L"REP_Form.REP_LogFISuccess.Column[4].Caption=beyond\n"
         L"REP_Form.REP_LogFISuccess.items[0]=wrong kind\n"
-        L"REP_Form.REP_Memo.lines[0]=\n"          // blanks the line
-        L"REP_Form.REP_Memo.lines[1]=fsdef\n"     // keeps it
+        L"REP_Form.REP_Memo.lines[0]=\n"       // blanks the line
+        L"REP_Form.REP_Memo.lines[1]=fsdef\n"  // keeps it
         L"REP_Form.REP_Memo.lines[2]=Zeile\n"
         L"REP_Form.REP_Units.items[1]=KB\n"
         L"REP_Form.REP_Units.items[20]=beyond\n"
@@ -46,8 +46,9 @@ TEST(FormTranslation, AppliesOnlyExistingEntriesOfTheirKind) {
 
 TEST(FormTranslation, WindowWithoutSectionIsLeftAsDesigned) {
     const Catalogue c = Catalogue::parse(L"[Misc]\nMN_Form.Caption=x\n");
-    EXPECT_TRUE(TranslateFormTexts(c, L"MN_Form", {{L"MN_ButOK", ComponentKind::Other, true, true, 0}})
-                    .empty());
+    EXPECT_TRUE(
+        TranslateFormTexts(c, L"MN_Form", {{L"MN_ButOK", ComponentKind::Other, true, true, 0}})
+            .empty());
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ TEST(SampleLanguageFile, HoldsEveryKeyWithItsEnglishText) {
                       &TOptionLists::DateFilterList, &TOptionLists::SizeFilterList,
                       &TOptionLists::SizeUnitList}) {
         ASSERT_EQ((a.*list).size(), (b.*list).size());
-        for (size_t i = 0; i < (a.*list).size(); ++i) EXPECT_EQ((b.*list)[i].text, (a.*list)[i].text);
+        for (size_t i = 0; i < (a.*list).size(); ++i)
+            EXPECT_EQ((b.*list)[i].text, (a.*list)[i].text);
     }
 }
 

@@ -15,8 +15,15 @@ TEST(TextCodec, ByteOrderMarkDecidesTheEncoding) {
         std::string raw;
         std::wstring expected;
     } cases[] = {
-        {"utf-16le", std::string("\xFF\xFE" "A\0\xE4\0\xAC\x20", 8), L"A\x00E4\x20AC"},
-        {"utf-8", "\xEF\xBB\xBF" "A\xC3\xA4\xE2\x82\xAC", L"A\x00E4\x20AC"},
+        {"utf-16le",
+         std::string("\xFF\xFE"
+                     "A\0\xE4\0\xAC\x20",
+                     8),
+         L"A\x00E4\x20AC"},
+        {"utf-8",
+         "\xEF\xBB\xBF"
+         "A\xC3\xA4\xE2\x82\xAC",
+         L"A\x00E4\x20AC"},
         {"empty", "", L""},
         {"ansi", "A\xE4\x80", L"A\x00E4\x20AC"},
         {"ansi, unassigned byte", "\x81", L"\x0081"},
@@ -48,8 +55,9 @@ TEST(TextCodec, MalformedInputBecomesReplacementCharacters) {
 }
 
 TEST(TextCodec, RoundTripsThroughBothUnicodeForms) {
-    const std::wstring astral = sizeof(wchar_t) == 2 ? std::wstring(L"\xD83D\xDE00")
-                                                     : std::wstring(1, static_cast<wchar_t>(0x1F600));
+    const std::wstring astral = sizeof(wchar_t) == 2
+                                    ? std::wstring(L"\xD83D\xDE00")
+                                    : std::wstring(1, static_cast<wchar_t>(0x1F600));
     const std::wstring text = L"x\x00E9\x4E2D" + astral + L"z";
     const auto u8 = EncodeUtf8(text);
     EXPECT_EQ(u8.size(), 1u + 2u + 3u + 4u + 1u);
@@ -71,9 +79,9 @@ TEST(TextCodec, OneCaseFoldForNamesIndependentOfTheLocale) {
     } cases[] = {
         {L"MN_ButOK", L"mn_butok", true},
         {L"\u00c9t\u00e9", L"\u00e9T\u00c9", true},  // Latin-1 letters fold too
-        {L"\u00d7", L"\u00f7", false},            // multiplication and division signs are no letters
+        {L"\u00d7", L"\u00f7", false},  // multiplication and division signs are no letters
         {L"List1", L"List10", false},
-        {L"\u0130", L"i", false},                  // no locale rules (Turkish dotted I)
+        {L"\u0130", L"i", false},  // no locale rules (Turkish dotted I)
     };
     for (const auto& c : cases) EXPECT_EQ(SameTextIgnoringCase(c.a, c.b), c.same);
     EXPECT_EQ(FoldCase(L"ab\u00e4z"), L"AB\u00c4Z");

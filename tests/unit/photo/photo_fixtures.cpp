@@ -54,7 +54,8 @@ size_t dataSize(const std::vector<TagEntry>& es) {
 size_t ifdSize(const std::vector<TagEntry>& es) { return 2 + 12 * es.size() + 4 + dataSize(es); }
 
 void sortEntries(std::vector<TagEntry>& es) {
-    std::stable_sort(es.begin(), es.end(), [](const TagEntry& a, const TagEntry& b) { return a.id < b.id; });
+    std::stable_sort(es.begin(), es.end(),
+                     [](const TagEntry& a, const TagEntry& b) { return a.id < b.id; });
 }
 
 void writeIfd(Bytes& out, size_t at, const std::vector<TagEntry>& es, uint32_t next, ByteOrder o,
@@ -120,7 +121,8 @@ Bytes TiffBlock::build() const {
     if (!dg.empty()) writeIfd(out, atG, dg, 0, o, nullptr);
     if (!d1.empty()) {
         writeIfd(out, at1, d1, 0, o, nullptr);
-        std::copy(thumbnail.begin(), thumbnail.end(), out.begin() + static_cast<long>(at1 + ifdSize(d1)));
+        std::copy(thumbnail.begin(), thumbnail.end(),
+                  out.begin() + static_cast<long>(at1 + ifdSize(d1)));
     }
     return out;
 }
@@ -166,14 +168,16 @@ Bytes Jpeg(const std::vector<Bytes>& segments) {
     return out;
 }
 
-std::string XmpPacket(const std::vector<std::pair<std::string, std::string>>& props, size_t padding) {
-    std::string s = "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
-                    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
-                    " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
-                    "  <rdf:Description rdf:about=\"\"\n"
-                    "    xmlns:exif=\"http://ns.adobe.com/exif/1.0/\"\n"
-                    "    xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\"\n"
-                    "    xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n";
+std::string XmpPacket(const std::vector<std::pair<std::string, std::string>>& props,
+                      size_t padding) {
+    std::string s =
+        "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+        " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+        "  <rdf:Description rdf:about=\"\"\n"
+        "    xmlns:exif=\"http://ns.adobe.com/exif/1.0/\"\n"
+        "    xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\"\n"
+        "    xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n";
     for (const auto& [name, value] : props) s += "   <" + name + ">" + value + "</" + name + ">\n";
     s += "  </rdf:Description>\n </rdf:RDF>\n</x:xmpmeta>\n";
     s += std::string(padding, ' ');
@@ -182,15 +186,18 @@ std::string XmpPacket(const std::vector<std::pair<std::string, std::string>>& pr
 }
 
 std::string CompactXmpPacket(const std::string& attributes) {
-    return "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
-           "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
+    return "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta "
+           "xmlns:x=\"adobe:ns:meta/\">"
+           "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+           "rdf:about=\"\" "
            "xmlns:exif=\"http://ns.adobe.com/exif/1.0/\" " +
            attributes + "/></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
 }
 
 size_t Find(const Bytes& hay, const std::string& needle, size_t from) {
-    auto it = std::search(hay.begin() + static_cast<long>(std::min(from, hay.size())), hay.end(), needle.begin(),
-                          needle.end(), [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); });
+    auto it = std::search(hay.begin() + static_cast<long>(std::min(from, hay.size())), hay.end(),
+                          needle.begin(), needle.end(),
+                          [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); });
     return it == hay.end() ? std::string::npos : static_cast<size_t>(it - hay.begin());
 }
 
@@ -199,7 +206,8 @@ std::string Text(const Bytes& b, size_t at, size_t n) {
 }
 
 Bytes LargeThumbnail() {
-    const std::string path = std::string(KORV_SOURCE_DIR) + "/tests/fixtures/photo/large_thumbnail.jpg";
+    const std::string path = std::string(KORV_SOURCE_DIR) +
+                             "/tests/fixtures/photo/large_thumbnail.jpg";
     std::ifstream f(path, std::ios::binary);
     if (!f) throw std::runtime_error("missing fixture " + path);
     return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());

@@ -17,8 +17,8 @@ using Bytes = std::vector<uint8_t>;
 struct TagEntry {
     uint16_t id = 0, type = 0;
     uint32_t count = 0;
-    Bytes data;                       // in the block's byte order
-    std::optional<uint32_t> rawValue; // written as the value field, data ignored
+    Bytes data;                        // in the block's byte order
+    std::optional<uint32_t> rawValue;  // written as the value field, data ignored
 };
 
 TagEntry Ascii(uint16_t id, const std::string& text, bool withNull = true);
@@ -55,7 +55,8 @@ Bytes TinyImage();
 
 // An XMP packet with one rdf:Description holding the given exif: and tiff:
 // properties as child elements ({"exif:DateTimeOriginal", "..."}).
-std::string XmpPacket(const std::vector<std::pair<std::string, std::string>>& props, size_t padding = 0);
+std::string XmpPacket(const std::vector<std::pair<std::string, std::string>>& props,
+                      size_t padding = 0);
 
 // A packet without any spare byte whose properties are attributes of its
 // rdf:Description (exif namespace declared): ` exif:DateTimeOriginal="1"`.

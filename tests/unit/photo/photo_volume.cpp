@@ -8,7 +8,8 @@ namespace korv::test {
 
 class VolumeFile final : public File {
 public:
-    VolumeFile(PhotoVolume& volume, std::shared_ptr<PhotoVolume::Node> node, FileAccess access, uint32_t share)
+    VolumeFile(PhotoVolume& volume, std::shared_ptr<PhotoVolume::Node> node, FileAccess access,
+               uint32_t share)
         : volume_(volume), node_(std::move(node)), open_{access, share} {
         node_->opens.push_back(&open_);
     }
@@ -72,7 +73,9 @@ void PhotoVolume::put(const std::wstring& path, std::vector<uint8_t> data, uint3
     files_[path] = std::move(n);
 }
 
-const std::vector<uint8_t>& PhotoVolume::bytes(const std::wstring& path) const { return files_.at(path)->data; }
+const std::vector<uint8_t>& PhotoVolume::bytes(const std::wstring& path) const {
+    return files_.at(path)->data;
+}
 
 ErrorCode PhotoVolume::getAttributes(const std::wstring& path, uint32_t& attributes) {
     auto it = files_.find(path);
@@ -88,8 +91,9 @@ ErrorCode PhotoVolume::setAttributes(const std::wstring& path, uint32_t attribut
     return err::kSuccess;
 }
 
-std::unique_ptr<File> PhotoVolume::openFile(const std::wstring& path, FileAccess access, uint32_t shareMode,
-                                            Disposition disposition, ErrorCode& error) {
+std::unique_ptr<File> PhotoVolume::openFile(const std::wstring& path, FileAccess access,
+                                            uint32_t shareMode, Disposition disposition,
+                                            ErrorCode& error) {
     auto it = files_.find(path);
     if (disposition == Disposition::CreateNew && it != files_.end()) {
         error = err::kFileExists;

@@ -29,7 +29,8 @@ public:
         std::vector<Open*> opens;
     };
 
-    void put(const std::wstring& path, std::vector<uint8_t> data, uint32_t attributes = attr::kArchive);
+    void put(const std::wstring& path, std::vector<uint8_t> data,
+             uint32_t attributes = attr::kArchive);
     const std::vector<uint8_t>& bytes(const std::wstring& path) const;
     bool exists(const std::wstring& path) const { return files_.count(path) != 0; }
     Node& node(const std::wstring& path) { return *files_.at(path); }
@@ -39,7 +40,8 @@ public:
     long long writeBudget = -1;
     bool failReplace = false;
 
-    std::unique_ptr<DirSearch> findFirst(const std::wstring&, FindData&, ErrorCode& error) override {
+    std::unique_ptr<DirSearch> findFirst(const std::wstring&, FindData&,
+                                         ErrorCode& error) override {
         error = err::kNotSupported;
         return nullptr;
     }
@@ -55,7 +57,9 @@ public:
     }
     std::unique_ptr<File> openFile(const std::wstring& path, FileAccess access, uint32_t shareMode,
                                    Disposition disposition, ErrorCode& error) override;
-    ErrorCode moveFile(const std::wstring&, const std::wstring&) override { return err::kNotSupported; }
+    ErrorCode moveFile(const std::wstring&, const std::wstring&) override {
+        return err::kNotSupported;
+    }
     ErrorCode replaceFile(const std::wstring& replaced, const std::wstring& replacement) override;
     ErrorCode deleteFile(const std::wstring& path) override;
     ErrorCode createDirectory(const std::wstring&) override { return err::kNotSupported; }

@@ -18,8 +18,9 @@ TEST_F(PhotoRead, TakesTheFirstValidDateTagWithItsSubSeconds) {
         int64_t expectMs;  // when accepted
     };
     const Case cases[] = {
-        {"original, count 20", [](TiffBlock& t) { t.exif = {Ascii(0x9003, "2015:08:13 12:34:56")}; },
-         true, true, Ms(At(2015, 8, 13, 12, 34, 56))},
+        {"original, count 20",
+         [](TiffBlock& t) { t.exif = {Ascii(0x9003, "2015:08:13 12:34:56")}; }, true, true,
+         Ms(At(2015, 8, 13, 12, 34, 56))},
         {"original, count 19 without null, big-endian",
          [](TiffBlock& t) {
              t.order = ByteOrder::Big;
@@ -27,7 +28,9 @@ TEST_F(PhotoRead, TakesTheFirstValidDateTagWithItsSubSeconds) {
          },
          true, true, Ms(At(2015, 8, 13, 12, 34, 56))},
         {"zero original falls back to digitized",
-         [](TiffBlock& t) { t.exif = {Ascii(0x9003, "0000:00:00 00:00:00"), Ascii(0x9004, "2001:02:03 04:05:06")}; },
+         [](TiffBlock& t) {
+             t.exif = {Ascii(0x9003, "0000:00:00 00:00:00"), Ascii(0x9004, "2001:02:03 04:05:06")};
+         },
          true, true, Ms(At(2001, 2, 3, 4, 5, 6))},
         {"blank original and digitized fall back to DateTime",
          [](TiffBlock& t) {
@@ -38,20 +41,29 @@ TEST_F(PhotoRead, TakesTheFirstValidDateTagWithItsSubSeconds) {
         {"not a calendar date, then an UNDEFINED original: DateTime",
          [](TiffBlock& t) {
              t.ifd0 = {Ascii(0x0132, "2020:01:01 00:00:00")};
-             t.exif = {Ascii(0x9003, "2015:02:30 12:00:00"),
-                       TagEntry{0x9004, 7, 20, Bytes(std::begin("2015:08:13 12:34:56"), std::end("2015:08:13 12:34:56")), {}}};
+             t.exif = {
+                 Ascii(0x9003, "2015:02:30 12:00:00"),
+                 TagEntry{0x9004,
+                          7,
+                          20,
+                          Bytes(std::begin("2015:08:13 12:34:56"), std::end("2015:08:13 12:34:56")),
+                          {}}};
          },
          true, true, Ms(At(2020, 1, 1))},
         {"separators other than ':' in the time are accepted",
-         [](TiffBlock& t) { t.exif = {Ascii(0x9003, "2015:08:13T12.34.56")}; },
-         true, true, Ms(At(2015, 8, 13, 12, 34, 56))},
+         [](TiffBlock& t) { t.exif = {Ascii(0x9003, "2015:08:13T12.34.56")}; }, true, true,
+         Ms(At(2015, 8, 13, 12, 34, 56))},
         {"date before 1601: present but not accepted",
          [](TiffBlock& t) { t.exif = {Ascii(0x9003, "1500:01:01 00:00:00")}; }, true, false, 0},
         {"sub-second '5' is 500 ms",
-         [](TiffBlock& t) { t.exif = {Ascii(0x9003, "2015:08:13 12:34:56"), Ascii(0x9291, "5")}; },
+         [](TiffBlock& t) {
+             t.exif = {Ascii(0x9003, "2015:08:13 12:34:56"), Ascii(0x9291, "5")};
+         },
          true, true, Ms(At(2015, 8, 13, 12, 34, 56, 500))},
         {"sub-second keeps three digits",
-         [](TiffBlock& t) { t.exif = {Ascii(0x9003, "2015:08:13 12:34:56"), Ascii(0x9291, "123456")}; },
+         [](TiffBlock& t) {
+             t.exif = {Ascii(0x9003, "2015:08:13 12:34:56"), Ascii(0x9291, "123456")};
+         },
          true, true, Ms(At(2015, 8, 13, 12, 34, 56, 123))},
         {"sub-second of count 1 and non-digits add nothing",
          [](TiffBlock& t) {
@@ -59,7 +71,8 @@ TEST_F(PhotoRead, TakesTheFirstValidDateTagWithItsSubSeconds) {
              t.exif = {Ascii(0x9290, "x1"), Ascii(0x9291, "")};
          },
          true, true, Ms(At(2015, 8, 13, 12, 34, 56))},
-        {"no date tag at all", [](TiffBlock& t) { t.ifd0 = {Short(0x0112, 1, ByteOrder::Little)}; }, false, false, 0},
+        {"no date tag at all", [](TiffBlock& t) { t.ifd0 = {Short(0x0112, 1, ByteOrder::Little)}; },
+         false, false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -89,12 +102,9 @@ TEST_F(PhotoRead, AnythingButAReadableJpegWithExifGivesNoDate) {
         const char* what;
         Bytes bytes;
     } cases[] = {
-        {"no APP1 segment", TinyImage()},
-        {"PNG under a JPEG name", png},
-        {"TIFF under a JPEG name", tiffFile},
-        {"cut inside the Exif segment", truncated},
-        {"impossible segment length", badLength},
-        {"empty file", {}},
+        {"no APP1 segment", TinyImage()},         {"PNG under a JPEG name", png},
+        {"TIFF under a JPEG name", tiffFile},     {"cut inside the Exif segment", truncated},
+        {"impossible segment length", badLength}, {"empty file", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -109,7 +119,8 @@ TEST_F(PhotoRead, ALockedFileGivesNoDate) {
     t.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
     put(Jpeg({ExifSegment(t.build())}));
     ErrorCode e;
-    auto lock = volume.openFile(path, FileAccess::ReadWrite, share::kNone, Disposition::OpenExisting, e);
+    auto lock = volume.openFile(path, FileAccess::ReadWrite, share::kNone,
+                                Disposition::OpenExisting, e);
     ASSERT_TRUE(lock);
     EXPECT_FALSE(read().hasDate);
     lock.reset();
@@ -121,7 +132,8 @@ TEST_F(PhotoRead, OnlyTheFirstExifSegmentCounts) {
     first.exif = {Ascii(0x9003, "2001:01:01 00:00:00")};
     second.exif = {Ascii(0x9003, "2002:02:02 00:00:00")};
     // A leading APP1 that is neither Exif nor XMP is passed over.
-    put(Jpeg({Segment(0xE1, Bytes(20, 'z')), ExifSegment(first.build()), ExifSegment(second.build())}));
+    put(Jpeg(
+        {Segment(0xE1, Bytes(20, 'z')), ExifSegment(first.build()), ExifSegment(second.build())}));
     EXPECT_EQ(Ms(read().value), Ms(At(2001, 1, 1)));
 }
 
@@ -140,12 +152,14 @@ TEST(TiffDirectory, CutsAnOverlongCountToWhatFits) {
 TEST(TiffDirectory, MarksBrokenEntriesAndStopsAtTheSecondBadTypeInARow) {
     const auto L = ByteOrder::Little;
     TiffBlock t;
-    t.ifd0 = {Short(0x0100, 1, L), Raw(0x0101, 99, 1, 0), Short(0x0102, 3, L),
-              Raw(0x0103, 4, 100, 0xFFFF0),           // data beyond the block
-              Raw(0x0104, 3, 0x0, 0),                 // empty SHORT: fine
-              Raw(0x0105, 4, 3, 4),                   // offset below 8
-              Raw(0x0106, 5, 0x40000000, 8),          // count x size overflows
-              Raw(0x0107, 0, 1, 0),                   // second bad type in a row
+    t.ifd0 = {Short(0x0100, 1, L),
+              Raw(0x0101, 99, 1, 0),
+              Short(0x0102, 3, L),
+              Raw(0x0103, 4, 100, 0xFFFF0),   // data beyond the block
+              Raw(0x0104, 3, 0x0, 0),         // empty SHORT: fine
+              Raw(0x0105, 4, 3, 4),           // offset below 8
+              Raw(0x0106, 5, 0x40000000, 8),  // count x size overflows
+              Raw(0x0107, 0, 1, 0),           // second bad type in a row
               Short(0x0108, 8, L)};
     const Bytes b = t.build();
     const TiffDirectory d = ReadTiffDirectory(b.data(), b.size(), 8, L);
@@ -167,7 +181,8 @@ TEST(TiffBlockReader, IgnoresAnErroneousSubDirectoryWithTwoEntriesOrFewer) {
     for (size_t good : {1u, 2u}) {
         SCOPED_TRACE(good);
         TiffBlock t;
-        for (size_t i = 0; i < good; ++i) t.exif.push_back(Short(static_cast<uint16_t>(0x9000 + i), 1, L));
+        for (size_t i = 0; i < good; ++i)
+            t.exif.push_back(Short(static_cast<uint16_t>(0x9000 + i), 1, L));
         t.exif.push_back(Raw(0x9100, 0, 1, 0));  // one entry of a bad type
         const Bytes b = t.build();
         const TiffContent c = ReadTiffBlock(b.data(), b.size());
@@ -182,7 +197,8 @@ TEST(TiffBlockReader, LoadsThumbnailAndXmpFromIfd0) {
     TiffBlock t;
     t.order = M;
     const std::string packet = XmpPacket({{"exif:DateTimeOriginal", "2015-08-13T12:34:56"}});
-    t.ifd0 = {TagEntry{0x02BC, 1, static_cast<uint32_t>(packet.size()), Bytes(packet.begin(), packet.end()), {}}};
+    t.ifd0 = {TagEntry{
+        0x02BC, 1, static_cast<uint32_t>(packet.size()), Bytes(packet.begin(), packet.end()), {}}};
     t.thumbnail = TinyImage();
     TExifData d;
     const Bytes photo = Jpeg({ExifSegment(t.build())});

@@ -32,7 +32,8 @@ TiffBlock NineteenByteDate(ByteOrder order) {
     TiffBlock t;
     t.order = order;
     t.ifd0 = {Ascii(0x010F, "Maker"), Ascii(0x0132, "2015:08:13 12:34:56")};
-    t.exif = {Ascii(0x9003, "2015:08:13 12:34:56", false), Ascii(0x9291, "12"), Short(0xA001, 1, order)};
+    t.exif = {Ascii(0x9003, "2015:08:13 12:34:56", false), Ascii(0x9291, "12"),
+              Short(0xA001, 1, order)};
     t.interop = {Ascii(0x0001, "R98")};
     t.gps = {TagEntry{0x0000, 1, 4, {2, 3, 0, 0}, {}}, Ascii(0x0001, "N")};
     t.thumbnail = TinyImage();
@@ -67,9 +68,14 @@ TEST_F(PhotoRewrite, PutsTheNewSegmentsAfterSoiAndApp0AndKeepsEverythingElse) {
         std::vector<uint8_t> markers;
         Bytes kept;  // what must follow the new segments, byte for byte
     } cases[] = {
-        {"APP0, Exif, APP2", {JfifSegment(), exif, IccSegment()}, {0xE0, 0xE1, 0xE2, 0xDB}, IccSegment()},
+        {"APP0, Exif, APP2",
+         {JfifSegment(), exif, IccSegment()},
+         {0xE0, 0xE1, 0xE2, 0xDB},
+         IccSegment()},
         {"Exif, XMP, second Exif", {exif, xmpSeg, second}, {0xE1, 0xE1, 0xE1, 0xDB}, second},
-        {"XMP, comment, APP0, Exif", {xmpSeg, comment, JfifSegment(), exif}, {0xE0, 0xE1, 0xE1, 0xFE, 0xDB},
+        {"XMP, comment, APP0, Exif",
+         {xmpSeg, comment, JfifSegment(), exif},
+         {0xE0, 0xE1, 0xE1, 0xFE, 0xDB},
          Bytes(image.begin() + 2, image.end())},
     };
     for (const auto& c : cases) {
@@ -87,7 +93,8 @@ TEST_F(PhotoRewrite, PutsTheNewSegmentsAfterSoiAndApp0AndKeepsEverythingElse) {
         ASSERT_NE(at, std::string::npos);
         // From there on the file is the source's tail.
         const size_t tail = file().size() - at;
-        EXPECT_TRUE(std::equal(file().begin() + static_cast<long>(at), file().end(), before.end() - static_cast<long>(tail)));
+        EXPECT_TRUE(std::equal(file().begin() + static_cast<long>(at), file().end(),
+                               before.end() - static_cast<long>(tail)));
         EXPECT_EQ(Ms(read().value), Ms(At(2016, 1, 2)));
     }
 }
@@ -131,7 +138,8 @@ TEST_F(PhotoRewrite, MakerNoteKeepsItsOffsetAndPaddingIsDropped) {
     for (int shift : {-1, 0, 12}) {
         SCOPED_TRACE(shift);
         TiffBlock t;
-        t.exif = {Ascii(0x9003, "2015:08:13 12:34:56", false), Undefined(0x927C, note), Undefined(0xEA1C, padding)};
+        t.exif = {Ascii(0x9003, "2015:08:13 12:34:56", false), Undefined(0x927C, note),
+                  Undefined(0xEA1C, padding)};
         if (shift >= 0) t.exif.push_back(SLong(0xEA1D, shift, L));
         put(Jpeg({ExifSegment(t.build())}));
         const TExifData before = Load(file());
@@ -214,8 +222,10 @@ TEST(XmpSerialisation, WritesAChangedPacketAnewAsRdfXml) {
     const std::string source =
         "<?xpacket begin='' id='x'?><x:xmpmeta xmlns:x='adobe:ns:meta/'>"
         "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
-        "<rdf:Description rdf:about='uuid:1' xmlns:exif='http://ns.adobe.com/exif/1.0/' exif:DateTimeOriginal='1'>"
-        "<exif:Flash rdf:parseType='Resource'><exif:Fired>False</exif:Fired></exif:Flash></rdf:Description>"
+        "<rdf:Description rdf:about='uuid:1' xmlns:exif='http://ns.adobe.com/exif/1.0/' "
+        "exif:DateTimeOriginal='1'>"
+        "<exif:Flash "
+        "rdf:parseType='Resource'><exif:Fired>False</exif:Fired></exif:Flash></rdf:Description>"
         "<rdf:Description rdf:about='uuid:1' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
         "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>A &amp; B</rdf:li></rdf:Alt></dc:title>"
         "<dc:subject><rdf:Bag><rdf:li>one</rdf:li><rdf:li>two</rdf:li></rdf:Bag></dc:subject>"
@@ -228,40 +238,42 @@ TEST(XmpSerialisation, WritesAChangedPacketAnewAsRdfXml) {
     EXPECT_TRUE(p.updateIfExists(xmpns::kExif, L"DateTimeOriginal", L"2016-01-02T03:04:05.000  "));
     EXPECT_FALSE(p.updateIfExists(xmpns::kExif, L"DateTimeDigitized", L"2016"));
     EXPECT_FALSE(p.updateIfExists(xmpns::kTiff, L"DateTime", L"2016"));
-    EXPECT_EQ(p.text(),
-              "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
-              "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
-              "\t<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
-              "\t\t<rdf:Description rdf:about=\"uuid:1\" xmlns:exif=\"http://ns.adobe.com/exif/1.0/\">\n"
-              "\t\t\t<exif:DateTimeOriginal>2016-01-02T03:04:05.000</exif:DateTimeOriginal>\n"
-              "\t\t\t<exif:Flash>\n"
-              "\t\t\t\t<rdf:Description xmlns:exif=\"http://ns.adobe.com/exif/1.0/\">\n"
-              "\t\t\t\t\t<exif:Fired>False</exif:Fired>\n"
-              "\t\t\t\t</rdf:Description>\n"
-              "\t\t\t</exif:Flash>\n"
-              "\t\t</rdf:Description>\n"
-              "\t\t<rdf:Description rdf:about=\"uuid:1\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
-              "\t\t\t<dc:title>\n"
-              "\t\t\t\t<rdf:Alt>\n"
-              "\t\t\t\t\t<rdf:li xml:lang=\"x-default\">A &amp; B</rdf:li>\n"
-              "\t\t\t\t</rdf:Alt>\n"
-              "\t\t\t</dc:title>\n"
-              "\t\t\t<dc:subject>\n"
-              "\t\t\t\t<rdf:Bag>\n"
-              "\t\t\t\t\t<rdf:li>one</rdf:li>\n"
-              "\t\t\t\t\t<rdf:li>two</rdf:li>\n"
-              "\t\t\t\t</rdf:Bag>\n"
-              "\t\t\t</dc:subject>\n"
-              "\t\t</rdf:Description>\n"
-              "\t</rdf:RDF>\n"
-              "</x:xmpmeta>\n"
-              "<?xpacket end=\"w\"?>");
+    EXPECT_EQ(
+        p.text(),
+        "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+        "\t<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+        "\t\t<rdf:Description rdf:about=\"uuid:1\" xmlns:exif=\"http://ns.adobe.com/exif/1.0/\">\n"
+        "\t\t\t<exif:DateTimeOriginal>2016-01-02T03:04:05.000</exif:DateTimeOriginal>\n"
+        "\t\t\t<exif:Flash>\n"
+        "\t\t\t\t<rdf:Description xmlns:exif=\"http://ns.adobe.com/exif/1.0/\">\n"
+        "\t\t\t\t\t<exif:Fired>False</exif:Fired>\n"
+        "\t\t\t\t</rdf:Description>\n"
+        "\t\t\t</exif:Flash>\n"
+        "\t\t</rdf:Description>\n"
+        "\t\t<rdf:Description rdf:about=\"uuid:1\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
+        "\t\t\t<dc:title>\n"
+        "\t\t\t\t<rdf:Alt>\n"
+        "\t\t\t\t\t<rdf:li xml:lang=\"x-default\">A &amp; B</rdf:li>\n"
+        "\t\t\t\t</rdf:Alt>\n"
+        "\t\t\t</dc:title>\n"
+        "\t\t\t<dc:subject>\n"
+        "\t\t\t\t<rdf:Bag>\n"
+        "\t\t\t\t\t<rdf:li>one</rdf:li>\n"
+        "\t\t\t\t\t<rdf:li>two</rdf:li>\n"
+        "\t\t\t\t</rdf:Bag>\n"
+        "\t\t\t</dc:subject>\n"
+        "\t\t</rdf:Description>\n"
+        "\t</rdf:RDF>\n"
+        "</x:xmpmeta>\n"
+        "<?xpacket end=\"w\"?>");
 }
 
 TEST(XmpSerialisation, RefusesPacketsThatAreNotPlainRdfXml) {
     auto xml = NewPlatformXmlReader();
     const char* bad[] = {
-        "<?xml version='1.0'?><!DOCTYPE x [<!ENTITY a 'aaaa'>]><x:xmpmeta xmlns:x='adobe:ns:meta/'>&a;</x:xmpmeta>",
+        "<?xml version='1.0'?><!DOCTYPE x [<!ENTITY a 'aaaa'>]><x:xmpmeta "
+        "xmlns:x='adobe:ns:meta/'>&a;</x:xmpmeta>",
         "<!DOCTYPE x SYSTEM 'file:///etc/passwd'><x/>",
         "<?xpacket begin='' id='x'?><x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF",
         "<?xpacket begin='' id='x'?><x:xmpmeta xmlns:x='adobe:ns:meta/'/>",  // no rdf:RDF

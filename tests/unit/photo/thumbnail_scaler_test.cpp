@@ -14,7 +14,8 @@ std::pair<uint32_t, uint32_t> FrameSize(const Bytes& jpegBytes) {
     ScanJpegSegments(src, 0, [&](const JpegSegment& s) {
         if (!jpeg::IsStartOfFrame(s.marker)) return true;
         const Bytes f = src.bytesAt(s.dataOffset, 5);
-        size = {static_cast<uint32_t>((f[3] << 8) | f[4]), static_cast<uint32_t>((f[1] << 8) | f[2])};
+        size = {static_cast<uint32_t>((f[3] << 8) | f[4]),
+                static_cast<uint32_t>((f[1] << 8) | f[2])};
         return false;
     });
     return size;
@@ -29,7 +30,7 @@ TEST(ThumbnailScaler, FitsTheBoxKeepingTheAspectRatioAndNeverEnlarges) {
     } cases[] = {
         {LargeThumbnail(), 160, 120, {160, 120}},  // 240 x 180
         {LargeThumbnail(), 100, 100, {100, 75}},
-        {TinyImage(), 160, 120, {24, 16}},         // already small: re-encoded only
+        {TinyImage(), 160, 120, {24, 16}},  // already small: re-encoded only
     };
     for (const auto& c : cases) {
         Bytes out;

@@ -34,13 +34,15 @@ TEST_F(PhotoWriteInPlace, PatchesOnlyTheDateBytesInBothByteOrders) {
         const char* subSec;
     } cases[] = {
         {"whole seconds", At(2016, 1, 2, 3, 4, 5), "2016:01:02 03:04:05", "000"},
-        {"milliseconds go to the sub-second tag", At(2016, 1, 2, 12, 0, 0, 7), "2016:01:02 12:00:00", "007"},
+        {"milliseconds go to the sub-second tag", At(2016, 1, 2, 12, 0, 0, 7),
+         "2016:01:02 12:00:00", "007"},
         {"zero writes blanks", 0.0, "                   ", "000"},
     };
     for (ByteOrder order : {ByteOrder::Little, ByteOrder::Big}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.what);
-            auto make = [&](const std::string& original, const std::string& dateTime, const std::string& subSec) {
+            auto make = [&](const std::string& original, const std::string& dateTime,
+                            const std::string& subSec) {
                 TiffBlock t;
                 t.order = order;
                 t.ifd0 = {Ascii(0x010F, "Maker"), Ascii(0x0132, dateTime)};
@@ -57,7 +59,8 @@ TEST_F(PhotoWriteInPlace, PatchesOnlyTheDateBytesInBothByteOrders) {
 }
 
 TEST_F(PhotoWriteInPlace, InvalidDateTagsAreLeftAlone) {
-    auto make = [](const std::string& original, const std::string& digitized, const std::string& dateTime) {
+    auto make = [](const std::string& original, const std::string& digitized,
+                   const std::string& dateTime) {
         TiffBlock t;
         t.ifd0 = {Ascii(0x0132, dateTime)};
         t.exif = {Ascii(0x9003, original), Ascii(0x9004, digitized)};
@@ -138,11 +141,13 @@ TEST_F(PhotoWriteInPlace, APacketWithoutTheTwinsIsNotTouched) {
 TEST_F(PhotoWriteInPlace, AGrowingPacketMovesTheRestOfTheFileThroughANewFile) {
     TiffBlock t;
     t.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
-    const Bytes before = put(Jpeg({ExifSegment(t.build()), XmpSegment(CompactXmpPacket("exif:DateTimeOriginal=\"1\"")),
-                                   IccSegment()}));
+    const Bytes before = put(
+        Jpeg({ExifSegment(t.build()), XmpSegment(CompactXmpPacket("exif:DateTimeOriginal=\"1\"")),
+              IccSegment()}));
     ASSERT_TRUE(write(At(2016, 1, 2, 3, 4, 5)));
     EXPECT_GT(file().size(), before.size());
-    EXPECT_EQ(XmpValue(PacketOf(file(), *xml), xmpns::kExif, L"DateTimeOriginal"), L"2016-01-02T03:04:05.000");
+    EXPECT_EQ(XmpValue(PacketOf(file(), *xml), xmpns::kExif, L"DateTimeOriginal"),
+              L"2016-01-02T03:04:05.000");
     EXPECT_EQ(Ms(read().value), Ms(At(2016, 1, 2, 3, 4, 5)));
     const Bytes icc = IccSegment();
     EXPECT_NE(Find(file(), Text(icc, 0, icc.size())), std::string::npos);
@@ -153,7 +158,8 @@ TEST_F(PhotoWriteInPlace, AGrowingPacketMovesTheRestOfTheFileThroughANewFile) {
 TEST_F(PhotoWriteInPlace, APacketFromIfd0GetsASegmentAfterTheFirstNonApp1Segment) {
     TiffBlock t;
     const std::string packet = XmpPacket({{"exif:DateTimeOriginal", "2015-08-13T12:34:56"}});
-    t.ifd0 = {TagEntry{0x02BC, 1, static_cast<uint32_t>(packet.size()), Bytes(packet.begin(), packet.end()), {}}};
+    t.ifd0 = {TagEntry{
+        0x02BC, 1, static_cast<uint32_t>(packet.size()), Bytes(packet.begin(), packet.end()), {}}};
     t.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
     const Bytes exif = ExifSegment(t.build());
     put(Jpeg({exif, IccSegment()}));
@@ -164,13 +170,15 @@ TEST_F(PhotoWriteInPlace, APacketFromIfd0GetsASegmentAfterTheFirstNonApp1Segment
     EXPECT_EQ(f[afterIcc], 0xFF);
     EXPECT_EQ(f[afterIcc + 1], 0xE1);
     EXPECT_EQ(Text(f, afterIcc + 4, 28), "http://ns.adobe.com/xap/1.0/");
-    EXPECT_EQ(XmpValue(PacketOf(f, *xml), xmpns::kExif, L"DateTimeOriginal"), L"2016-01-02T00:00:00.000");
+    EXPECT_EQ(XmpValue(PacketOf(f, *xml), xmpns::kExif, L"DateTimeOriginal"),
+              L"2016-01-02T00:00:00.000");
 }
 
 TEST_F(PhotoWriteInPlace, AFailedMoveLeavesThePhotoWhole) {
     TiffBlock t;
     t.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
-    const Bytes photo = Jpeg({ExifSegment(t.build()), XmpSegment(CompactXmpPacket("exif:DateTimeOriginal=\"1\""))});
+    const Bytes photo = Jpeg(
+        {ExifSegment(t.build()), XmpSegment(CompactXmpPacket("exif:DateTimeOriginal=\"1\""))});
     for (int fault = 0; fault < 2; ++fault) {
         SCOPED_TRACE(fault);
         put(photo);
@@ -188,7 +196,8 @@ TEST_F(PhotoWriteInPlace, AFailedMoveLeavesThePhotoWhole) {
 TEST_F(PhotoWriteInPlace, RefusesAPacketThatWouldOutgrowItsSegment) {
     TiffBlock t;
     t.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
-    std::string packet = XmpPacket({{"exif:DateTimeOriginal", "1"}, {"dc:description", std::string(65300, 'd')}});
+    std::string packet = XmpPacket(
+        {{"exif:DateTimeOriginal", "1"}, {"dc:description", std::string(65300, 'd')}});
     const Bytes photo = Jpeg({ExifSegment(t.build()), XmpSegment(packet)});
     put(photo);
     EXPECT_FALSE(write(At(2016, 1, 2)));

@@ -65,7 +65,8 @@ protected:
     ProcessingLog log{messages, clock, view};
 };
 
-std::vector<LogLine> summaryTail(const std::wstring& headline, const std::vector<std::wstring>& counts,
+std::vector<LogLine> summaryTail(const std::wstring& headline,
+                                 const std::vector<std::wstring>& counts,
                                  const std::wstring& endTime) {
     return {{L""},
             {headline, true},
@@ -98,8 +99,8 @@ TEST_F(ProcessingLogTest, CleanRunReadsExactlyAsSpecifiedWithBoldHeadlines) {
     endRun();
 
     std::vector<LogLine> expected = {{L"Processing started: 10:0:0", true}, {L""}};
-    for (const LogLine& l : summaryTail(L"Procesing summary:", {L"4", L"3", L"1", L"0", L"1", L"0", L"1", L"0"},
-                                        L"10:0:2"))
+    for (const LogLine& l : summaryTail(
+             L"Procesing summary:", {L"4", L"3", L"1", L"0", L"1", L"0", L"1", L"0"}, L"10:0:2"))
         expected.push_back(l);
     EXPECT_EQ(view.lines, expected);
     EXPECT_EQ(view.pumps, 2);  // once per listed path
@@ -122,10 +123,12 @@ TEST_F(ProcessingLogTest, FailuresAreListedInOrderAndACancelledRunSaysSo) {
     endRun();
 
     ASSERT_GE(view.lines.size(), 6u);
-    EXPECT_EQ(view.lines[2], (LogLine{L"C:\\data\\a.txt failed (attributes: error 5, Access is denied.)", false}));
+    EXPECT_EQ(view.lines[2],
+              (LogLine{L"C:\\data\\a.txt failed (attributes: error 5, Access is denied.)", false}));
     EXPECT_EQ(view.lines[3], (LogLine{L"C:\\data\\Photos failed", false}));
     std::vector<LogLine> tail = summaryTail(L"Procesing summary: ( Aborted by user )",
-                                            {L"2", L"0", L"1", L"1", L"1", L"0", L"0", L"1"}, L"10:0:0");
+                                            {L"2", L"0", L"1", L"1", L"1", L"0", L"0", L"1"},
+                                            L"10:0:0");
     EXPECT_EQ(std::vector<LogLine>(view.lines.begin() + 4, view.lines.end()), tail);
 }
 
@@ -178,9 +181,9 @@ TEST(FormatPlaceholders, FillsInOrderAndNeverInventsArguments) {
         std::wstring expected;
     } cases[] = {
         {L"%d files processed / %d folders processed", L"5 files processed / 2 folders processed"},
-        {L"%d / %d / %d", L"5 / 2 / %d"},     // one placeholder too many stays literal
+        {L"%d / %d / %d", L"5 / 2 / %d"},  // one placeholder too many stays literal
         {L"nothing to fill", L"nothing to fill"},
-        {L"%s then %d", L"5 then 2"},         // kinds are not trusted either way
+        {L"%s then %d", L"5 then 2"},  // kinds are not trusted either way
         {L"100%% of %d", L"100% of 5"},
         {L"trailing %", L"trailing %"},
         {L"%x %d", L"%x 5"},

@@ -30,14 +30,21 @@ TEST(FindPattern, DosWildcardRules) {
         const wchar_t* name;
         bool matches;
     } cases[] = {
-        {L"*", L"photo.jpg", true},          {L"*.*", L"README", true},
-        {L"*.*", L"..", true},               {L"*.jpg", L"PHOTO.JPG", true},
-        {L"*.jpg", L"photo.jpeg", false},    {L"*.", L"README", true},
-        {L"*.", L"read.me", false},          {L"IMG_??.jpg", L"img_12.jpg", true},
+        {L"*", L"photo.jpg", true},
+        {L"*.*", L"README", true},
+        {L"*.*", L"..", true},
+        {L"*.jpg", L"PHOTO.JPG", true},
+        {L"*.jpg", L"photo.jpeg", false},
+        {L"*.", L"README", true},
+        {L"*.", L"read.me", false},
+        {L"IMG_??.jpg", L"img_12.jpg", true},
         {L"IMG_??.jpg", L"IMG_1.jpg", true},  // '?' before a dot may match nothing
-        {L"IMG_??.jpg", L"IMG_123.jpg", false}, {L"a?c", L"a.c", false},
-        {L"photo", L"Photo", true},          {L"photo", L"photo.jpg", false},
-        {L"*a*.t?t", L"banana.txt", true},   {L"*.tar.gz", L"x.tar.gz", true},
+        {L"IMG_??.jpg", L"IMG_123.jpg", false},
+        {L"a?c", L"a.c", false},
+        {L"photo", L"Photo", true},
+        {L"photo", L"photo.jpg", false},
+        {L"*a*.t?t", L"banana.txt", true},
+        {L"*.tar.gz", L"x.tar.gz", true},
         {L"\x00e9t\x00e9.*", L"\x00c9T\x00c9.doc", true},
     };
     for (const auto& c : cases)
@@ -125,8 +132,8 @@ TEST_F(MemoryVolume, ReadOnlyFilesRefuseWritesButFoldersIgnoreTheBit) {
     EXPECT_FALSE(fs.openFile(L"C:\\ro.txt", FileAccess::ReadWrite, share::kRead,
                              Disposition::OpenExisting, e));
     EXPECT_EQ(e, err::kAccessDenied);
-    EXPECT_TRUE(fs.openFile(L"C:\\ro.txt", FileAccess::Read, share::kRead,
-                            Disposition::OpenExisting, e));
+    EXPECT_TRUE(
+        fs.openFile(L"C:\\ro.txt", FileAccess::Read, share::kRead, Disposition::OpenExisting, e));
     EXPECT_EQ(fs.deleteFile(L"C:\\ro.txt"), err::kAccessDenied);
     EXPECT_TRUE(fs.openItem(L"C:\\RoFolder", share::kNone, e));
     // CREATE_ALWAYS refuses to overwrite hidden or system files as well.
@@ -228,7 +235,8 @@ TEST_F(MemoryVolume, FolderLinksLeadIntoTheirTargetAndResolveInTheirFinalPath) {
     };
     for (const auto& c : cases) {
         std::wstring out;
-        EXPECT_EQ(fs.finalPath(c.path, out), c.error) << testing::PrintToString(std::wstring(c.path));
+        EXPECT_EQ(fs.finalPath(c.path, out), c.error)
+            << testing::PrintToString(std::wstring(c.path));
         if (c.error == err::kSuccess) {
             EXPECT_EQ(out, c.final);
         }
@@ -320,7 +328,8 @@ TEST_F(MemoryVolume, CaseOnlyRenameChangesTheStoredNameUnlessIgnored) {
 TEST_F(MemoryVolume, ReplaceFileKeepsTheReplacedIdentityAndTakesTheNewContent) {
     fs.addFile(L"C:\\p.jpg", "old", attr::kHidden | attr::kArchive,
                {FileTime{100}, FileTime{200}, FileTime{300}});
-    fs.addFile(L"C:\\p.jpg.tmp", "new", attr::kArchive, {FileTime{400}, FileTime{500}, FileTime{600}});
+    fs.addFile(L"C:\\p.jpg.tmp", "new", attr::kArchive,
+               {FileTime{400}, FileTime{500}, FileTime{600}});
     ASSERT_EQ(fs.replaceFile(L"C:\\p.jpg", L"C:\\p.jpg.tmp"), err::kSuccess);
     const Entry e = *fs.entry(L"C:\\p.jpg");
     EXPECT_EQ(e.content, "new");
@@ -351,7 +360,8 @@ TEST_F(MemoryVolume, InjectedFailuresHitOneOperationOnOnePathTheGivenNumberOfTim
 
     fs.failNext(Operation::Write, L"C:\\a.txt", err::kDiskFull);
     ErrorCode e = 0;
-    auto f = fs.openFile(L"C:\\a.txt", FileAccess::ReadWrite, share::kNone, Disposition::OpenExisting, e);
+    auto f = fs.openFile(L"C:\\a.txt", FileAccess::ReadWrite, share::kNone,
+                         Disposition::OpenExisting, e);
     ASSERT_TRUE(f);
     EXPECT_EQ(f->write("abc", 3), err::kDiskFull);
     EXPECT_EQ(f->write("abc", 3), err::kSuccess);
@@ -376,12 +386,13 @@ TEST_F(MemoryVolume, ByteAccessReadsWritesSeeksAndTruncates) {
     EXPECT_EQ(fs.entry(L"C:\\new.bin")->attributes, attr::kArchive);
     EXPECT_EQ(fs.openHandles(), 1u);
 
-    EXPECT_FALSE(fs.openFile(L"C:\\new.bin", FileAccess::Read, share::kRead,
-                             Disposition::CreateNew, e));
+    EXPECT_FALSE(
+        fs.openFile(L"C:\\new.bin", FileAccess::Read, share::kRead, Disposition::CreateNew, e));
     EXPECT_EQ(e, err::kFileExists);
     f.reset();
     EXPECT_EQ(fs.openHandles(), 0u);
-    auto r = fs.openFile(L"C:\\new.bin", FileAccess::Read, share::kRead, Disposition::OpenExisting, e);
+    auto r = fs.openFile(L"C:\\new.bin", FileAccess::Read, share::kRead, Disposition::OpenExisting,
+                         e);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->write("x", 1), err::kAccessDenied);
     EXPECT_FALSE(fs.openFile(L"C:\\none\\x.bin", FileAccess::Read, share::kRead,
@@ -430,12 +441,19 @@ TEST_F(VolumeModel, AFolderTakesTheTimeOfEveryChangeOfItsEntries) {
     } cases[] = {
         {"a case-only rename", [&] { fs.moveFile(L"C:\\d\\a.txt", L"C:\\d\\A.TXT"); }, true},
         {"a rename", [&] { fs.moveFile(L"C:\\d\\a.txt", L"C:\\d\\b.txt"); }, true},
-        {"a new file", [&] { fs.openFile(L"C:\\d\\n.txt", FileAccess::ReadWrite, 0, Disposition::CreateNew, e); }, true},
+        {"a new file",
+         [&] { fs.openFile(L"C:\\d\\n.txt", FileAccess::ReadWrite, 0, Disposition::CreateNew, e); },
+         true},
         {"a deleted file", [&] { fs.deleteFile(L"C:\\d\\a.txt"); }, true},
         {"a replaced file", [&] { fs.replaceFile(L"C:\\d\\a.txt", L"C:\\d\\r.txt"); }, true},
         {"a new folder", [&] { fs.createDirectory(L"C:\\d\\sub"); }, true},
         // What happens to an entry itself leaves its folder as it was.
-        {"a file's content", [&] { fs.openFile(L"C:\\d\\a.txt", FileAccess::ReadWrite, 0, Disposition::OpenExisting, e)->write("x", 1); }, false},
+        {"a file's content",
+         [&] {
+             fs.openFile(L"C:\\d\\a.txt", FileAccess::ReadWrite, 0, Disposition::OpenExisting, e)
+                 ->write("x", 1);
+         },
+         false},
         {"a file's attributes and stamps",
          [&] {
              fs.setAttributes(L"C:\\d\\a.txt", attr::kHidden);

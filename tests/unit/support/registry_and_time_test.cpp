@@ -62,11 +62,11 @@ TEST(CentralEuropeTimeZone, AppliesTheRuleOfTheStampsOwnDate) {
     } cases[] = {
         {utc(2023, 7, 1, 10, 0), at(2023, 7, 1, 12, 0)},
         {utc(2023, 1, 15, 10, 0), at(2023, 1, 15, 11, 0)},
-        {utc(2023, 3, 26, 0, 59), at(2023, 3, 26, 1, 59)},   // last minute of winter time
-        {utc(2023, 3, 26, 1, 0), at(2023, 3, 26, 3, 0)},     // the spring jump
-        {utc(2023, 10, 29, 0, 30), at(2023, 10, 29, 2, 30)}, // first 02:30
-        {utc(2023, 10, 29, 1, 30), at(2023, 10, 29, 2, 30)}, // second 02:30
-        {utc(2024, 3, 31, 1, 0), at(2024, 3, 31, 3, 0)},     // another year, another Sunday
+        {utc(2023, 3, 26, 0, 59), at(2023, 3, 26, 1, 59)},    // last minute of winter time
+        {utc(2023, 3, 26, 1, 0), at(2023, 3, 26, 3, 0)},      // the spring jump
+        {utc(2023, 10, 29, 0, 30), at(2023, 10, 29, 2, 30)},  // first 02:30
+        {utc(2023, 10, 29, 1, 30), at(2023, 10, 29, 2, 30)},  // second 02:30
+        {utc(2024, 3, 31, 1, 0), at(2024, 3, 31, 3, 0)},      // another year, another Sunday
         {utc(2023, 12, 31, 23, 30), at(2024, 1, 1, 0, 30)},
     };
     for (const auto& c : cases) {

@@ -9,7 +9,8 @@ namespace {
 
 std::vector<JournalRecord> EveryKind() {
     ItemFacts facts;
-    facts.path = L"C:\\" + std::wstring(1000, L'd') + L"\\\u00e9t\u00e9.JPG";  // longer than MAX_PATH
+    facts.path = L"C:\\" + std::wstring(1000, L'd') +
+                 L"\\\u00e9t\u00e9.JPG";  // longer than MAX_PATH
     facts.name = L"\u00e9t\u00e9.JPG";
     facts.idKnown = true;
     facts.volumeSerial = 0xA1B2C3D4;
@@ -82,14 +83,13 @@ TEST(JournalRecord, TornOrDamagedTailIsIgnored) {
     for (size_t at = 0; at < last.size(); at += 7) {
         std::string damaged = last;
         damaged[at] = static_cast<char>(damaged[at] ^ 0x10);
-        EXPECT_EQ(DecodeRecords(whole + damaged + EncodeRecord(records[6])).size(), records.size() - 1)
+        EXPECT_EQ(DecodeRecords(whole + damaged + EncodeRecord(records[6])).size(),
+                  records.size() - 1)
             << at;
     }
 }
 
-TEST(JournalRecord, Crc32OfKnownInput) {
-    EXPECT_EQ(Crc32("123456789", 9), 0xCBF43926u);
-}
+TEST(JournalRecord, Crc32OfKnownInput) { EXPECT_EQ(Crc32("123456789", 9), 0xCBF43926u); }
 
 }  // namespace
 }  // namespace korv

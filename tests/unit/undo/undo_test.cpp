@@ -38,9 +38,8 @@ TDateTime DT(int y, int mo, int d, int h = 0, int mi = 0) {
 
 bool SamePath(const std::wstring& a, const std::wstring& b) {
     return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
-               return test::foldCase(x) == test::foldCase(y);
-           });
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](wchar_t x, wchar_t y) { return test::foldCase(x) == test::foldCase(y); });
 }
 
 class FakePhotoSource : public PhotoDateSource {
@@ -65,16 +64,19 @@ public:
         const std::string date = std::to_string(static_cast<long long>(value)).substr(0, 8);
         ErrorCode error = err::kSuccess;
         if (NamePart(path).find(L"rewrite") == std::wstring::npos) {
-            auto file = fs_.openFile(path, FileAccess::ReadWrite, share::kNone, Disposition::OpenExisting, error);
+            auto file = fs_.openFile(path, FileAccess::ReadWrite, share::kNone,
+                                     Disposition::OpenExisting, error);
             char original[8];
             size_t got = 0;
             if (!file || file->seek(4) || file->read(original, 8, got) || got != 8) return false;
-            if (sink && sink->KeepOriginalRange(path, 4, original, 8) == KeepResult::Failed) return false;
+            if (sink && sink->KeepOriginalRange(path, 4, original, 8) == KeepResult::Failed)
+                return false;
             return !file->seek(4) && !file->write(date.data(), 8);
         }
         if (sink && sink->KeepOriginalFile(path) == KeepResult::Failed) return false;
         const std::wstring temporary = path + L".new";
-        auto file = fs_.openFile(temporary, FileAccess::ReadWrite, share::kNone, Disposition::CreateNew, error);
+        auto file = fs_.openFile(temporary, FileAccess::ReadWrite, share::kNone,
+                                 Disposition::CreateNew, error);
         if (!file) return false;
         const std::string content = "JPEG" + date + "-rewritten-longer";
         error = file->write(content.data(), content.size());
@@ -121,7 +123,8 @@ protected:
         fs->addVolume(L"C:", L"NTFS");
         auto times = [](uint64_t n) {
             // Odd tick counts: restored values must match to 100 ns.
-            return EntryTimes{{130000000000000000ull + n * 1000003}, {131000000000000000ull + n * 777},
+            return EntryTimes{{130000000000000000ull + n * 1000003},
+                              {131000000000000000ull + n * 777},
                               {130500000000000000ull + n * 99991}};
         };
         fs->addFolder(L"C:\\Data", 0, times(9));
@@ -162,7 +165,8 @@ protected:
         UndoRecorder recorder(*fs, clock, kJournals, 4242, photoCap);
         writer->sink = &recorder;
         env.F_IntItems = {kTop};
-        ProcessServices services{*fs, tz, clock, random, format, photos, writer.get(), nullptr, &recorder};
+        ProcessServices services{*fs,    tz,           clock,   random,   format,
+                                 photos, writer.get(), nullptr, &recorder};
         TProcess process(fi, fo, env, services, {});
         RunOutcome outcome = process.Execute();
         writer->sink = nullptr;
@@ -186,7 +190,8 @@ protected:
 std::string Describe(const Tree& tree) {
     std::string out;
     for (const auto& [path, e] : tree) {
-        out += std::string(path.begin(), path.end()) + " name=" + std::string(e.name.begin(), e.name.end()) +
+        out += std::string(path.begin(), path.end()) +
+               " name=" + std::string(e.name.begin(), e.name.end()) +
                " attr=" + std::to_string(e.attributes) + " c=" + std::to_string(e.created.ticks) +
                " m=" + std::to_string(e.modified.ticks) + " a=" + std::to_string(e.accessed.ticks) +
                " bytes=" + e.content + "\n";
@@ -258,7 +263,8 @@ TEST_F(UndoTest, ItemsChangedSinceTheRunAreRefusedWithTheirReason) {
          [](MemoryFileSystem& v) {
              ErrorCode e;
              v.openFile(kTop + L"\\INPLACE.JPG", FileAccess::ReadWrite, share::kNone,
-                        Disposition::OpenExisting, e)->write("EDIT", 4);
+                        Disposition::OpenExisting, e)
+                 ->write("EDIT", 4);
          },
          UndoOutcome::ChangedSince, UndoFact::Modified},
         {"delete", kTop + L"\\Sub\\c.txt",
@@ -309,8 +315,9 @@ TEST_F(UndoTest, NoJournalNoChanges) {
     env.F_RunSimulate = false;
     fs->failNext(test::Operation::CreateDirectory, L"", err::kAccessDenied, 10);
     const RunOutcome outcome = Run();
-    EXPECT_EQ(outcome.error,
-              L"Nothing was changed: the undo journal cannot be written (error 5, Access is denied.)");
+    EXPECT_EQ(
+        outcome.error,
+        L"Nothing was changed: the undo journal cannot be written (error 5, Access is denied.)");
     EXPECT_EQ(Describe(Snapshot()), start);
 }
 
@@ -324,7 +331,8 @@ TEST_F(UndoTest, PhotoPastTheCapIsChangedWithoutUndoAndTheRestIsRestored) {
     const Tree now = Snapshot();
     for (const auto& r : report.items) {
         EXPECT_EQ(r.outcome, UndoOutcome::Restored);
-        EXPECT_EQ(r.photoNotRestored, NamePart(r.path) == L"REWRITE.JPG") << NamePart(r.path).size();
+        EXPECT_EQ(r.photoNotRestored, NamePart(r.path) == L"REWRITE.JPG")
+            << NamePart(r.path).size();
     }
     const std::wstring rewritten = kTop + L"\\rewrite.jpg";
     EXPECT_NE(now.at(rewritten).content, start.at(rewritten).content);
@@ -341,8 +349,9 @@ TEST_F(UndoTest, JournalTakesUnderFiveHundredBytesAnItem) {
     fs->addVolume(L"C:", L"NTFS");
     for (int folder = 0; folder < 20; ++folder)
         for (int file = 0; file < 100; ++file)
-            fs->addFile(L"C:\\Users\\someone\\Pictures\\Holidays 2023\\Day " + std::to_wstring(folder) +
-                        L"\\IMG_" + std::to_wstring(100000 + file) + L".txt");
+            fs->addFile(L"C:\\Users\\someone\\Pictures\\Holidays 2023\\Day " +
+                        std::to_wstring(folder) + L"\\IMG_" + std::to_wstring(100000 + file) +
+                        L".txt");
     fi = TFI{};
     fo = TFO{};
     fi.F_SubDir = true;

@@ -27,7 +27,8 @@ public:
         backup_ = L"Software\\KorvaneTest\\Saved-" + std::to_wstring(GetCurrentProcessId());
         RegDeleteTreeW(HKEY_CURRENT_USER, backup_.c_str());
         HKEY source = nullptr;
-        existed_ = RegOpenKeyExW(HKEY_CURRENT_USER, kConfigRoot, 0, KEY_READ, &source) == ERROR_SUCCESS;
+        existed_ = RegOpenKeyExW(HKEY_CURRENT_USER, kConfigRoot, 0, KEY_READ, &source) ==
+                   ERROR_SUCCESS;
         if (existed_) {
             copied_ = copyTree(source, backup_);
             RegCloseKey(source);
@@ -37,7 +38,8 @@ public:
         RegDeleteTreeW(HKEY_CURRENT_USER, kConfigRoot);
         if (existed_ && copied_) {
             HKEY backup = nullptr;
-            if (RegOpenKeyExW(HKEY_CURRENT_USER, backup_.c_str(), 0, KEY_READ, &backup) == ERROR_SUCCESS) {
+            if (RegOpenKeyExW(HKEY_CURRENT_USER, backup_.c_str(), 0, KEY_READ, &backup) ==
+                ERROR_SUCCESS) {
                 copyTree(backup, kConfigRoot);
                 RegCloseKey(backup);
             }
@@ -50,7 +52,8 @@ public:
             RegQueryInfoKeyW(parent, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values,
                              nullptr, nullptr, nullptr, nullptr);
             RegCloseKey(parent);
-            if (subKeys == 0 && values == 0) RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\KorvaneTest");
+            if (subKeys == 0 && values == 0)
+                RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\KorvaneTest");
         }
     }
     bool saved() const { return !existed_ || copied_; }
@@ -82,7 +85,9 @@ FILETIME Utc(WORD year, WORD month, WORD day, WORD hour) {
     return ft;
 }
 
-uint64_t Ticks(const FILETIME& ft) { return (uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime; }
+uint64_t Ticks(const FILETIME& ft) {
+    return (uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
 
 struct Found {
     std::wstring name;  // as stored, with its case
@@ -237,7 +242,8 @@ TEST_F(EndToEnd, OkAppliesTheSavedFileOptionsToTheFolderTreeThenClosesAndSaves) 
     ChildProcess app(kKorvapp, {L"2|" + root_ + L"|"});
     ASSERT_TRUE(app.started());
     HWND window = nullptr;
-    for (int i = 0; i < 400 && !(window = FindProcessWindow(app.pid(), L"TMN_Form")); ++i) Sleep(50);
+    for (int i = 0; i < 400 && !(window = FindProcessWindow(app.pid(), L"TMN_Form")); ++i)
+        Sleep(50);
     ASSERT_TRUE(window) << "no main window";
     // The window exists a moment before its controls. Verb 2 marks the
     // options as changed: OK is enabled as soon as the pages are filled.

@@ -139,7 +139,8 @@ TEST_F(Selection, BothStartModesDeriveTheSameIntake) {
     folder(L"Folder\\Sub");
     // A path longer than MAX_PATH, in a chain of folders.
     std::wstring deep = L"Folder\\Sub";
-    while (path(deep).size() < 300) deep = folder(deep + L"\\" + std::wstring(40, L'd')).substr(root_.size() + 1);
+    while (path(deep).size() < 300)
+        deep = folder(deep + L"\\" + std::wstring(40, L'd')).substr(root_.size() + 1);
     const std::wstring longFile = file(deep + L"\\long name.txt", "long");
     ASSERT_GT(longFile.size(), 259u);
 
@@ -149,19 +150,38 @@ TEST_F(Selection, BothStartModesDeriveTheSameIntake) {
         Report expected;
     };
     const std::vector<Case> cases = {
-        {"two files and a folder", L"0|" + a + L"|" + b + L"|" + dir + L"|",
-         {{"IntVerb", "0"}, {"IntItems", "3"}, {"IntItem2", ToUtf8(dir)}, {"IntFINum", "2"},
-          {"IntFONum", "1"}, {"IntFIRoot", "2 files are selected"}, {"IntFORoot", ToUtf8(dir)},
-          {"RunFISize", "12"}, {"RunChanged", "1"},
+        {"two files and a folder",
+         L"0|" + a + L"|" + b + L"|" + dir + L"|",
+         {{"IntVerb", "0"},
+          {"IntItems", "3"},
+          {"IntItem2", ToUtf8(dir)},
+          {"IntFINum", "2"},
+          {"IntFONum", "1"},
+          {"IntFIRoot", "2 files are selected"},
+          {"IntFORoot", ToUtf8(dir)},
+          {"RunFISize", "12"},
+          {"RunChanged", "1"},
           // hidden on a only, archive on both (Wine keeps it set)
-          {"FI.Hidden", "2"}, {"FI.ReadOnly", "0"}, {"FI.CreatedValue", "start"}}},
-        {"picked template", L"1|" + t + L"|" + a + L"|" + b + L"|",
-         {{"IntVerb", "1"}, {"IntPicked", ToUtf8(t)}, {"IntItems", "2"}, {"IntItem0", ToUtf8(a)},
-          {"FI.ReadOnly", "1"}, {"FI.Hidden", "0"}, {"RunChanged", "1"}}},
-        {"saved options", L"2|" + a + L"|",
+          {"FI.Hidden", "2"},
+          {"FI.ReadOnly", "0"},
+          {"FI.CreatedValue", "start"}}},
+        {"picked template",
+         L"1|" + t + L"|" + a + L"|" + b + L"|",
+         {{"IntVerb", "1"},
+          {"IntPicked", ToUtf8(t)},
+          {"IntItems", "2"},
+          {"IntItem0", ToUtf8(a)},
+          {"FI.ReadOnly", "1"},
+          {"FI.Hidden", "0"},
+          {"RunChanged", "1"}}},
+        {"saved options",
+         L"2|" + a + L"|",
          {{"IntVerb", "2"}, {"IntFINum", "1"}, {"IntFIRoot", ToUtf8(a)}, {"FI.Hidden", "2"}}},
-        {"path beyond MAX_PATH", L"0|" + longFile + L"|",
-         {{"IntItem0", ToUtf8(longFile)}, {"IntFIRoot", ToUtf8(longFile)}, {"IntFINum", "1"},
+        {"path beyond MAX_PATH",
+         L"0|" + longFile + L"|",
+         {{"IntItem0", ToUtf8(longFile)},
+          {"IntFIRoot", ToUtf8(longFile)},
+          {"IntFINum", "1"},
           {"RunFISize", "4"}}},
     };
     for (const auto& c : cases) {
@@ -220,8 +240,10 @@ TEST_F(Selection, AnInvalidArgumentIsRefusedBeforeAnyWindow) {
 TEST_F(Selection, TheInvalidArgumentMessageComesFromTheLanguageFile) {
     const std::wstring probeFolder = kProbe.substr(0, kProbe.find_last_of(L'\\') + 1);
     const std::wstring ini = probeFolder + L"messages.ini";
-    const std::string text = "\xEF\xBB\xBF[Misc]\r\nMSG_GLHandoverBadVerb=Kein Befehl am Anfang\r\n";
-    HANDLE h = CreateFileW(ini.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const std::string text =
+        "\xEF\xBB\xBF[Misc]\r\nMSG_GLHandoverBadVerb=Kein Befehl am Anfang\r\n";
+    HANDLE h = CreateFileW(ini.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     DWORD written = 0;
     WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);

@@ -19,7 +19,8 @@ protected:
     void SetUp() override { SetStartTimeForTesting(45000.5); }
     void TearDown() override {
         reg.deleteTree(base);
-        if (reg.subKeyNames(L"Software\\KorvaneTest").empty()) reg.deleteTree(L"Software\\KorvaneTest");
+        if (reg.subKeyNames(L"Software\\KorvaneTest").empty())
+            reg.deleteTree(L"Software\\KorvaneTest");
     }
 
     // reg.exe's view of the store, as a user would inspect it.
@@ -39,8 +40,9 @@ protected:
     }
 
     Win32Registry reg;
-    const std::wstring base = L"Software\\KorvaneTest\\Config-" + std::to_wstring(GetCurrentProcessId()) +
-                              L"-" + std::to_wstring(GetTickCount64());
+    const std::wstring base = L"Software\\KorvaneTest\\Config-" +
+                              std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(GetTickCount64());
     const ConfigKeys keys{base + L"\\Korvane", base + L"\\Legacy"};
 };
 
@@ -57,7 +59,8 @@ TEST_F(RealRegistryStore, EveryValueRoundTrips) {
         for (const auto& k : stored)
             for (size_t i = 0; i < k.values.size(); ++i)
                 ASSERT_EQ(reg.writeValue(k.key, k.values[i].name,
-                                         test::distinctValue(k.values[i].kind, i, flag)), 0u);
+                                         test::distinctValue(k.values[i].kind, i, flag)),
+                          0u);
         // Remember the data, then let the store read it and write it back.
         std::vector<std::vector<std::optional<RegValue>>> before;
         for (const auto& k : stored) {
@@ -98,24 +101,28 @@ TEST_F(RealRegistryStore, RegQueryShowsTheStoredLayout) {
     data.WriteAllConfig();
 
     const std::string out = regQuery();
-    const std::string root = "HKEY_CURRENT_USER\\" + std::string(keys.root.begin(), keys.root.end());
+    const std::string root = "HKEY_CURRENT_USER\\" +
+                             std::string(keys.root.begin(), keys.root.end());
     const std::vector<std::string> expectations = {
-             "\n" + root + "\n    Version    REG_SZ    8.0b\n\n",
-             "\n" + root + "\\File Settings\n",
-             "\n    ReadOnly    REG_DWORD    0x1\n",
-             "\n    !Hidden    REG_DWORD    0x2\n",
-             "\n    CreatedValue    REG_BINARY    000000007808E640\n",
-             "\n    OffsetDay    REG_DWORD    0xfffffffe\n",
-             "\n    !NameInclude    REG_DWORD    0x1\n",
-             "\n" + root + "\\File Settings\\List\n    List0    REG_SZ    *.tmp\n"
-                 "    List1    REG_SZ    C:\\Temp\\*.bak\n    List2    REG_SZ    ~*\n\n",
-             "\n" + root + "\\Folder Settings\\List\n    List0    REG_SZ    C:\\Windows\n\n",
-             "\n    Offset    REG_DWORD    0x0\n",
-             "\n    PosMN    REG_SZ    120,340,0,0\n",
-             "\n    OtherIcon    REG_DWORD    0x1\n",
+        "\n" + root + "\n    Version    REG_SZ    8.0b\n\n",
+        "\n" + root + "\\File Settings\n",
+        "\n    ReadOnly    REG_DWORD    0x1\n",
+        "\n    !Hidden    REG_DWORD    0x2\n",
+        "\n    CreatedValue    REG_BINARY    000000007808E640\n",
+        "\n    OffsetDay    REG_DWORD    0xfffffffe\n",
+        "\n    !NameInclude    REG_DWORD    0x1\n",
+        "\n" + root +
+            "\\File Settings\\List\n    List0    REG_SZ    *.tmp\n"
+            "    List1    REG_SZ    C:\\Temp\\*.bak\n    List2    REG_SZ    ~*\n\n",
+        "\n" + root + "\\Folder Settings\\List\n    List0    REG_SZ    C:\\Windows\n\n",
+        "\n    Offset    REG_DWORD    0x0\n",
+        "\n    PosMN    REG_SZ    120,340,0,0\n",
+        "\n    OtherIcon    REG_DWORD    0x1\n",
     };
     for (const std::string& expected : expectations) {
-        EXPECT_NE(out.find(expected), std::string::npos) << "missing:\n" << expected << "\nin:\n" << out;
+        EXPECT_NE(out.find(expected), std::string::npos) << "missing:\n"
+                                                         << expected << "\nin:\n"
+                                                         << out;
     }
     // Six keys: the root, three option keys and two lists.
     size_t keyLines = 0;
@@ -135,7 +142,8 @@ TEST_F(RealRegistryStore, ValuesOfTheWrongTypeOrSizeAreSkipped) {
     HKEY key = nullptr;
     const std::wstring file = keys.fileSettings();
     ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, file.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &key, nullptr), ERROR_SUCCESS);
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
     const wchar_t text[] = L"1";
     RegSetValueExW(key, L"SubDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text);
     const BYTE seven[7] = {1, 2, 3, 4, 5, 6, 7};

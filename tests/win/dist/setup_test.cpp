@@ -36,9 +36,10 @@ constexpr DWORD kRegistrationFailed = 3;  // the setup's documented exit code
 
 // What setup installs, relative to the install folder.
 std::vector<std::wstring> InstalledFiles() {
-    std::vector<std::wstring> files{L"korvapp.exe", L"korvext.dll", L"kv.pdf", L"LICENSE.txt",
-                                    L"README.txt", L"lang\\messages.sample.ini",
-                                    L"lang\\TRANSLATING.md"};
+    std::vector<std::wstring> files{
+        L"korvapp.exe",         L"korvext.dll", L"kv.pdf",
+        L"LICENSE.txt",         L"README.txt",  L"lang\\messages.sample.ini",
+        L"lang\\TRANSLATING.md"};
 #ifdef KORV_WITH_EXT32
     files.push_back(L"korvext32.dll");
 #endif
@@ -52,9 +53,12 @@ std::wstring KnownFolder(int csidl) {
 }
 
 const std::wstring kInstallDir = KnownFolder(CSIDL_PROGRAM_FILES) + L"\\Korvane";
-const std::wstring kGuideLink = KnownFolder(CSIDL_COMMON_PROGRAMS) + L"\\Korvane\\Korvane User Guide.lnk";
+const std::wstring kGuideLink = KnownFolder(CSIDL_COMMON_PROGRAMS) +
+                                L"\\Korvane\\Korvane User Guide.lnk";
 
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 std::optional<ULONGLONG> FileSize(const std::wstring& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
@@ -72,7 +76,8 @@ bool KeyExists(HKEY root, const std::wstring& path, REGSAM view = KEY_WOW64_64KE
 std::optional<std::wstring> ReadString(HKEY root, const std::wstring& path, const wchar_t* name,
                                        REGSAM view = KEY_WOW64_64KEY) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | view, &key) != ERROR_SUCCESS) return std::nullopt;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | view, &key) != ERROR_SUCCESS)
+        return std::nullopt;
     wchar_t data[1024] = {};
     DWORD size = sizeof(data) - sizeof(wchar_t), type = 0;
     LONG status = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
@@ -83,12 +88,15 @@ std::optional<std::wstring> ReadString(HKEY root, const std::wstring& path, cons
 
 std::optional<DWORD> ReadDword(HKEY root, const std::wstring& path, const wchar_t* name) {
     DWORD value = 0, size = sizeof(value);
-    if (RegGetValueW(root, path.c_str(), name, RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS)
+    if (RegGetValueW(root, path.c_str(), name, RRF_RT_REG_DWORD, nullptr, &value, &size) !=
+        ERROR_SUCCESS)
         return std::nullopt;
     return value;
 }
 
-bool SameText(const std::wstring& a, const std::wstring& b) { return lstrcmpiW(a.c_str(), b.c_str()) == 0; }
+bool SameText(const std::wstring& a, const std::wstring& b) {
+    return lstrcmpiW(a.c_str(), b.c_str()) == 0;
+}
 
 // Runs a command line as a shell would and waits for it; its exit code.
 std::optional<DWORD> RunCommand(const std::wstring& commandLine, DWORD ms = 120000) {
@@ -96,7 +104,8 @@ std::optional<DWORD> RunCommand(const std::wstring& commandLine, DWORD ms = 1200
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
     std::wstring line = commandLine;
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
         return std::nullopt;
     CloseHandle(process.hThread);
     std::optional<DWORD> code;
@@ -142,7 +151,8 @@ std::wstring LinkTarget(const std::wstring& link) {
     if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                    reinterpret_cast<void**>(&shellLink)))) {
         IPersistFile* file = nullptr;
-        if (SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+        if (SUCCEEDED(
+                shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
             wchar_t path[MAX_PATH] = {};
             if (SUCCEEDED(file->Load(link.c_str(), STGM_READ)) &&
                 SUCCEEDED(shellLink->GetPath(path, MAX_PATH, nullptr, 0)))
@@ -178,7 +188,8 @@ bool ThirtyTwoBitProgramsRun() {
     GetWindowsDirectoryW(windows, MAX_PATH);
     std::wstring regsvr32 = std::wstring(windows) + L"\\SysWOW64\\regsvr32.exe";
     if (!Exists(regsvr32)) return false;
-    auto code = RunCommand(L"\"" + std::wstring(windows) + L"\\SysWOW64\\cmd.exe\" /c exit 7", 30000);
+    auto code = RunCommand(L"\"" + std::wstring(windows) + L"\\SysWOW64\\cmd.exe\" /c exit 7",
+                           30000);
     return code && *code == 7;
 }
 #endif
@@ -193,10 +204,11 @@ std::wstring PendingAtRestart() {
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_READ, &key) != ERROR_SUCCESS)
         return all;
     DWORD size = 0;
-    if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
+    if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, nullptr, &size) ==
+        ERROR_SUCCESS) {
         all.resize(size / sizeof(wchar_t) + 1);
-        RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, reinterpret_cast<BYTE*>(all.data()),
-                         &size);
+        RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr,
+                         reinterpret_cast<BYTE*>(all.data()), &size);
         for (auto& c : all) c = c == L'\0' ? L'\n' : c;
     }
     RegCloseKey(key);
@@ -220,13 +232,15 @@ void ForgetPendingInInstallFolder() {
         kept += lines[i] + L'\0' + lines[i + 1] + L'\0';
     }
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+        return;
     if (kept.empty()) {
         RegDeleteValueW(key, L"PendingFileRenameOperations");
     } else {
         kept += L'\0';
         RegSetValueExW(key, L"PendingFileRenameOperations", 0, REG_MULTI_SZ,
-                       reinterpret_cast<const BYTE*>(kept.data()), DWORD(kept.size() * sizeof(wchar_t)));
+                       reinterpret_cast<const BYTE*>(kept.data()),
+                       DWORD(kept.size() * sizeof(wchar_t)));
     }
     RegCloseKey(key);
 }
@@ -234,7 +248,8 @@ void ForgetPendingInInstallFolder() {
 // The user's settings key as it was before the test, put back after it.
 class SavedSettings {
 public:
-    SavedSettings() : backup_(L"Software\\KorvaneTest\\Setup-" + std::to_wstring(GetCurrentProcessId())) {
+    SavedSettings()
+        : backup_(L"Software\\KorvaneTest\\Setup-" + std::to_wstring(GetCurrentProcessId())) {
         RegDeleteTreeW(HKEY_CURRENT_USER, backup_.c_str());
         existed_ = copy(kSettingsKey, backup_.c_str());
     }
@@ -248,9 +263,10 @@ public:
 private:
     static bool copy(const wchar_t* from, const wchar_t* to) {
         HKEY source = nullptr, target = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, from, 0, KEY_READ, &source) != ERROR_SUCCESS) return false;
-        bool ok = RegCreateKeyExW(HKEY_CURRENT_USER, to, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &target,
-                                  nullptr) == ERROR_SUCCESS &&
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, from, 0, KEY_READ, &source) != ERROR_SUCCESS)
+            return false;
+        bool ok = RegCreateKeyExW(HKEY_CURRENT_USER, to, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &target, nullptr) == ERROR_SUCCESS &&
                   RegCopyTreeW(source, nullptr, target) == ERROR_SUCCESS;
         if (target) RegCloseKey(target);
         RegCloseKey(source);
@@ -327,7 +343,8 @@ TEST_F(Setup, SilentInstallPutsTheReleaseUnderProgramFilesWithItsLinkAndEntry) {
     EXPECT_EQ(FileVersion(kInstallDir + L"\\korvext32.dll"), kVersion);
 #endif
 
-    EXPECT_TRUE(SameText(LinkTarget(kGuideLink), kInstallDir + L"\\kv.pdf")) << ToUtf8(LinkTarget(kGuideLink));
+    EXPECT_TRUE(SameText(LinkTarget(kGuideLink), kInstallDir + L"\\kv.pdf"))
+        << ToUtf8(LinkTarget(kGuideLink));
 
     EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayName"), L"Korvane");
     EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion"), kVersion);
@@ -339,7 +356,8 @@ TEST_F(Setup, SilentInstallPutsTheReleaseUnderProgramFilesWithItsLinkAndEntry) {
     // The size in KiB of what is installed, give or take the rounding of
     // each file and the folders themselves.
     ULONGLONG bytes = *FileSize(kInstallDir + L"\\uninstall.exe");
-    for (const auto& file : InstalledFiles()) bytes += FileSize(kInstallDir + L"\\" + file).value_or(0);
+    for (const auto& file : InstalledFiles())
+        bytes += FileSize(kInstallDir + L"\\" + file).value_or(0);
     auto size = ReadDword(HKEY_LOCAL_MACHINE, kUninstallKey, L"EstimatedSize");
     ASSERT_TRUE(size);
     EXPECT_GE(*size, bytes / 1024);
@@ -347,10 +365,11 @@ TEST_F(Setup, SilentInstallPutsTheReleaseUnderProgramFilesWithItsLinkAndEntry) {
 }
 
 // Skips the calling test while the extension cannot register.
-#define SKIP_UNLESS_THE_EXTENSION_REGISTERS()                                                          \
-    if (RegisterInstalledExtension() == E_NOTIMPL)                                                     \
-        GTEST_SKIP() << "korvext.dll of this build does not register yet (DllRegisterServer answers " \
-                        "E_NOTIMPL)";                                                                  \
+#define SKIP_UNLESS_THE_EXTENSION_REGISTERS()                                                \
+    if (RegisterInstalledExtension() == E_NOTIMPL)                                           \
+        GTEST_SKIP()                                                                         \
+            << "korvext.dll of this build does not register yet (DllRegisterServer answers " \
+               "E_NOTIMPL)";                                                                 \
     ASSERT_EQ(RegisterInstalledExtension(), S_OK)
 
 const std::wstring kClsidKey = std::wstring(L"CLSID\\") + kClsid;
@@ -362,25 +381,30 @@ TEST_F(Setup, RegistersTheExtensionForExplorerInThe64BitView) {
     auto server = ReadString(HKEY_CLASSES_ROOT, kClsidKey + L"\\InprocServer32", nullptr);
     ASSERT_TRUE(server);
     EXPECT_TRUE(SameText(*server, kInstallDir + L"\\korvext.dll")) << ToUtf8(*server);
-    EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, kClsidKey + L"\\InprocServer32", L"ThreadingModel"), L"Apartment");
+    EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, kClsidKey + L"\\InprocServer32", L"ThreadingModel"),
+              L"Apartment");
     for (const wchar_t* owner : {L"AllFilesystemObjects", L"Drive"}) {
         SCOPED_TRACE(ToUtf8(owner));
-        EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, std::wstring(owner) + L"\\shellex\\ContextMenuHandlers\\KorvExt",
-                             nullptr),
-                  kClsid);
+        EXPECT_EQ(
+            ReadString(HKEY_CLASSES_ROOT,
+                       std::wstring(owner) + L"\\shellex\\ContextMenuHandlers\\KorvExt", nullptr),
+            kClsid);
     }
 }
 
 TEST_F(Setup, RegistersTheExtensionFor32BitProgramsInThe32BitView) {
 #ifndef KORV_WITH_EXT32
-    GTEST_SKIP() << "this release has no korvext32.dll, so there is nothing to register in the 32-bit view";
+    GTEST_SKIP()
+        << "this release has no korvext32.dll, so there is nothing to register in the 32-bit view";
 #else
     if (!ThirtyTwoBitProgramsRun())
-        GTEST_SKIP() << "32-bit programs do not run here (no SysWOW64 regsvr32 that starts), so setup "
-                        "leaves the 32-bit view alone";
+        GTEST_SKIP()
+            << "32-bit programs do not run here (no SysWOW64 regsvr32 that starts), so setup "
+               "leaves the 32-bit view alone";
     Install();
     SKIP_UNLESS_THE_EXTENSION_REGISTERS();
-    auto server32 = ReadString(HKEY_CLASSES_ROOT, kClsidKey + L"\\InprocServer32", nullptr, KEY_WOW64_32KEY);
+    auto server32 = ReadString(HKEY_CLASSES_ROOT, kClsidKey + L"\\InprocServer32", nullptr,
+                               KEY_WOW64_32KEY);
     ASSERT_TRUE(server32);
     EXPECT_TRUE(SameText(*server32, kInstallDir + L"\\korvext32.dll")) << ToUtf8(*server32);
     EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, kClsidKey, nullptr, KEY_WOW64_32KEY), L"KorvExt");
@@ -391,7 +415,8 @@ TEST_F(Setup, KorvappRunsFromTheInstallFolderOnASelection) {
     Install();
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    const std::wstring item = std::wstring(temp) + L"korv-setup-item-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
+    const std::wstring item = std::wstring(temp) + L"korv-setup-item-" +
+                              std::to_wstring(GetCurrentProcessId()) + L".txt";
     HANDLE file = CreateFileW(item.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     CloseHandle(file);
@@ -399,7 +424,8 @@ TEST_F(Setup, KorvappRunsFromTheInstallFolderOnASelection) {
     ChildProcess app(kInstallDir + L"\\korvapp.exe", {L"0|" + item + L"|"});
     ASSERT_TRUE(app.started());
     HWND window = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (window = FindProcessWindow(app.pid(), L"TMN_Form")) != nullptr; }, 20000))
+    ASSERT_TRUE(WaitUntil(
+        [&] { return (window = FindProcessWindow(app.pid(), L"TMN_Form")) != nullptr; }, 20000))
         << "no main window";
     // The demo's user ticks Simulation mode, presses Apply and waits for the
     // run's log: the installed program works on the selection.
@@ -418,10 +444,13 @@ TEST_F(Setup, InstallOverAnEarlierInstallReplacesTheFilesAndKeepsTheSettings) {
     Install();
     WriteSetting(L"SetupTestMark", L"kept");
     // An earlier version's guide, and an entry that says so.
-    HANDLE guide = CreateFileW((kInstallDir + L"\\kv.pdf").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE guide = CreateFileW((kInstallDir + L"\\kv.pdf").c_str(), GENERIC_WRITE, 0, nullptr,
+                               CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(guide, INVALID_HANDLE_VALUE);
     CloseHandle(guide);
-    ASSERT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion", REG_SZ, L"0.9", 8), ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegSetKeyValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion", REG_SZ, L"0.9", 8),
+        ERROR_SUCCESS);
 
     Install();
     EXPECT_EQ(FileSize(kInstallDir + L"\\kv.pdf"), FileSize(kStage + L"\\kv.pdf"));
@@ -455,7 +484,8 @@ TEST_F(Setup, InstallOverAnExtensionThatExplorerHoldsReplacesIt) {
     // Explorer keeps it after its first context menu. A loaded DLL can be
     // neither overwritten nor deleted.
     const FILETIME earlier{0x2c6d8000, 0x01d5c03a};  // 2020-01-01
-    HANDLE file = CreateFileW(dll.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file = CreateFileW(dll.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &earlier));
     CloseHandle(file);
@@ -489,17 +519,21 @@ TEST_F(Setup, UninstallRemovesWhatSetupInstalledAndTheSettingsOnlyWhenAsked) {
         const bool registered = RegisterInstalledExtension() == S_OK;
 
         Uninstall(c.args);
-        EXPECT_TRUE(WaitUntil([] { return !Exists(kInstallDir); }, 20000)) << "the install folder is still there";
+        EXPECT_TRUE(WaitUntil([] { return !Exists(kInstallDir); }, 20000))
+            << "the install folder is still there";
         EXPECT_FALSE(Exists(kGuideLink));
         EXPECT_FALSE(Exists(KnownFolder(CSIDL_COMMON_PROGRAMS) + L"\\Korvane"));
         if (registered) {
             EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, kClsidKey));
             EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, kClsidKey, KEY_WOW64_32KEY));
-            EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L"AllFilesystemObjects\\shellex\\ContextMenuHandlers\\KorvExt"));
-            EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L"Drive\\shellex\\ContextMenuHandlers\\KorvExt"));
+            EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT,
+                                   L"AllFilesystemObjects\\shellex\\ContextMenuHandlers\\KorvExt"));
+            EXPECT_FALSE(
+                KeyExists(HKEY_CLASSES_ROOT, L"Drive\\shellex\\ContextMenuHandlers\\KorvExt"));
         }
         // The settings go last: their removal is awaited like the entry's.
-        WaitUntil([] { return !KeyExists(HKEY_CURRENT_USER, kSettingsKey); }, c.settingsKept ? 1000 : 20000);
+        WaitUntil([] { return !KeyExists(HKEY_CURRENT_USER, kSettingsKey); },
+                  c.settingsKept ? 1000 : 20000);
         EXPECT_EQ(KeyExists(HKEY_CURRENT_USER, kSettingsKey), c.settingsKept);
     }
 }
@@ -526,7 +560,8 @@ TEST_F(Setup, UninstallWhileExplorerHoldsTheExtensionLeavesItForTheNextRestart) 
 TEST_F(Setup, UninstallKeepsATranslationTheUserAdded) {
     Install();
     const std::wstring messages = kInstallDir + L"\\messages.ini";
-    HANDLE file = CreateFileW(messages.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE file = CreateFileW(messages.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                              nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     CloseHandle(file);
 

@@ -68,8 +68,10 @@ struct Stamps {
 // Whether the file system keeps a creation time apart from the modified time
 // (Wine's Unix file systems read it back as the modified time).
 bool KeepsCreationTime(const std::wstring& path) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    const FILETIME created = AsFileTime(UtcTicks(2001, 1, 1, 0)), modified = AsFileTime(UtcTicks(2002, 1, 1, 0));
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    const FILETIME created = AsFileTime(UtcTicks(2001, 1, 1, 0)),
+                   modified = AsFileTime(UtcTicks(2002, 1, 1, 0));
     SetFileTime(h, &created, nullptr, &modified);
     CloseHandle(h);
     WIN32_FIND_DATAW fd{};
@@ -89,7 +91,8 @@ public:
     void Log_Messages(int state) override {
         if (state == 1)
             items.push_back({env_.F_LogSuccess, env_.F_LogPhotoDT_O, env_.F_LogPhotoDT_N,
-                             env_.F_LogCreatedDT_N, env_.F_LogModifiedDT_N, env_.F_LogAccessedDT_N});
+                             env_.F_LogCreatedDT_N, env_.F_LogModifiedDT_N,
+                             env_.F_LogAccessedDT_N});
     }
     std::vector<LoggedItem> items;
 
@@ -110,11 +113,14 @@ protected:
     }
 
     // Winter stamps: a shift by hours crosses no clock change.
-    const Stamps original{UtcTicks(2021, 1, 10, 7), UtcTicks(2021, 1, 11, 8), UtcTicks(2021, 1, 12, 9)};
+    const Stamps original{UtcTicks(2021, 1, 10, 7), UtcTicks(2021, 1, 11, 8),
+                          UtcTicks(2021, 1, 12, 9)};
 
-    std::wstring Save(const std::wstring& name, const Bytes& content, DWORD attributes = FILE_ATTRIBUTE_ARCHIVE) {
+    std::wstring Save(const std::wstring& name, const Bytes& content,
+                      DWORD attributes = FILE_ATTRIBUTE_ARCHIVE) {
         const std::wstring path = folder / name;
-        HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
         EXPECT_NE(h, INVALID_HANDLE_VALUE) << "cannot create a test photo";
         DWORD written = 0;
         WriteFile(h, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
@@ -215,7 +221,9 @@ TEST_F(RealPhotoRun, OffsetShiftsThePhotoInPlaceAndTheStampsStayAsLogged) {
     EXPECT_EQ(CountOf(now, "2015:08:14 14:34:56"), 3u);
     EXPECT_EQ(CountOf(now, "2015:08:13"), 0u);
     for (const char* twin : {"exif:DateTimeOriginal", "exif:DateTimeDigitized", "tiff:DateTime"})
-        EXPECT_EQ(CountOf(now, std::string("<") + twin + ">2015-08-14T14:34:56.120</" + twin + ">"), 1u) << twin;
+        EXPECT_EQ(CountOf(now, std::string("<") + twin + ">2015-08-14T14:34:56.120</" + twin + ">"),
+                  1u)
+            << twin;
 
     // A simulation of the same shift writes nothing, and its reads leave
     // every stamp as the first run put it.
@@ -231,7 +239,8 @@ TEST_F(RealPhotoRun, OffsetShiftsThePhotoInPlaceAndTheStampsStayAsLogged) {
 TEST_F(RealPhotoRun, PickedDateReplacesAReadOnlyPhotoThatKeepsItsStampsAndAttributes) {
     // Dates stored without their terminating null leave no room in place: the
     // store writes a new file and ReplaceFileW puts it in the photo's place.
-    const DWORD attributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
+    const DWORD attributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                             FILE_ATTRIBUTE_ARCHIVE;
     const std::wstring photo = Save(L"tight.jpg", CameraPhoto(false), attributes);
     fi.F_DateTime = true;
     fi.F_CreatedDate = fi.F_CreatedTime = fi.F_ModifiedDate = fi.F_ModifiedTime = false;

@@ -81,7 +81,8 @@ protected:
         return path;
     }
 
-    void SetStamps(const std::wstring& path, FILETIME created, FILETIME modified, FILETIME accessed) {
+    void SetStamps(const std::wstring& path, FILETIME created, FILETIME modified,
+                   FILETIME accessed) {
         HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         ASSERT_NE(h, INVALID_HANDLE_VALUE);
@@ -142,7 +143,8 @@ TEST_F(RealFiles, RunChangesAttributesStampsAndCaseAndSkipsExcludedFiles) {
     TProcess process(fi, fo, env, services, {});
     ASSERT_TRUE(process.Execute().ok());
 
-    EXPECT_EQ(env.F_RunFIFailed, 0u) << std::string(process.LastFailure().begin(), process.LastFailure().end());
+    EXPECT_EQ(env.F_RunFIFailed, 0u)
+        << std::string(process.LastFailure().begin(), process.LastFailure().end());
     EXPECT_EQ(env.F_RunFISuccess, 2u);
     EXPECT_EQ(env.F_RunFIExclude, 1u);
     EXPECT_EQ(env.F_RunFOSuccess, 1u);  // the selected folder itself
@@ -176,7 +178,8 @@ TEST_F(RealFiles, CreationTimeIsWrittenWhereTheFileSystemKeepsIt) {
         SetFileTime(h, &created, nullptr, &modified);
         CloseHandle(h);
         if (Ticks(Find(path).ftCreationTime) != Ticks(created))
-            GTEST_SKIP() << "this file system does not store the creation time (Wine reads it back as the modified time)";
+            GTEST_SKIP() << "this file system does not store the creation time (Wine reads it back "
+                            "as the modified time)";
     }
     TFI fi;
     TFO fo;
@@ -240,7 +243,8 @@ TEST_F(RealFiles, ALinkToAnAncestorIsProcessedButNotEntered) {
         GTEST_SKIP() << "folder links cannot be created here (CreateSymbolicLinkW error "
                      << GetLastError() << ")";
     const DWORD linkAttributes = GetFileAttributesW(loop.c_str());
-    if (linkAttributes == INVALID_FILE_ATTRIBUTES || !(linkAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    if (linkAttributes == INVALID_FILE_ATTRIBUTES ||
+        !(linkAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
         GTEST_SKIP() << "CreateSymbolicLinkW reports success but makes no link (Wine's is a stub)";
     TFI fi;
     TFO fo;
@@ -387,11 +391,10 @@ TEST_F(RealFiles, FailureLinesOfTheLogSayWhy) {
     EXPECT_EQ(env.F_RunFOFailed, 1u);  // what is not found is taken for a folder
     ASSERT_GE(log.lines.size(), 5u);
     const std::vector<std::wstring> failures(log.lines.begin() + 2, log.lines.begin() + 5);
-    EXPECT_EQ(failures,
-              (std::vector<std::wstring>{
-                  held + L" failed (time stamps: error 32, " + fs.errorText(32) + L")",
-                  photo + L" failed (photo date)",
-                  gone + L" failed (attributes: error 2, " + fs.errorText(2) + L")"}));
+    EXPECT_EQ(failures, (std::vector<std::wstring>{
+                            held + L" failed (time stamps: error 32, " + fs.errorText(32) + L")",
+                            photo + L" failed (photo date)",
+                            gone + L" failed (attributes: error 2, " + fs.errorText(2) + L")"}));
     EXPECT_EQ(log.lines[5], L"");
 }
 

@@ -19,12 +19,14 @@ namespace {
 class LanguageFileOnDisk : public ::testing::Test {
 protected:
     void write(const std::string& bytes) {
-        std::ofstream out(std::filesystem::path(folder / L"messages.ini"), std::ios::binary | std::ios::trunc);
+        std::ofstream out(std::filesystem::path(folder / L"messages.ini"),
+                          std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     std::wstring profileString(const wchar_t* section, const wchar_t* key) {
         wchar_t buffer[260];
-        GetPrivateProfileStringW(section, key, L"<none>", buffer, 260, (folder / L"messages.ini").c_str());
+        GetPrivateProfileStringW(section, key, L"<none>", buffer, 260,
+                                 (folder / L"messages.ini").c_str());
         return buffer;
     }
     static std::string str(const std::vector<uint8_t>& v) { return {v.begin(), v.end()}; }
@@ -37,7 +39,8 @@ protected:
         EXPECT_EQ(lang.catalogue->readString(L"Misc", L"MSG_GLMenuPick", L""), L"  Gew\x00E4hlt  ");
         EXPECT_EQ(lang.messages.MSG_GLLogSummary, L"Zusammenfassung\r\nder Verarbeitung");
         EXPECT_EQ(lang.messages.MSG_GLButOkWarning, L"");
-        EXPECT_EQ(lang.catalogue->readString(L"FIF_Form", L"FIF_Form.Caption", L""), L"Dateifilter");
+        EXPECT_EQ(lang.catalogue->readString(L"FIF_Form", L"FIF_Form.Caption", L""),
+                  L"Dateifilter");
         // The extension reads the same texts from the same file.
         EXPECT_EQ(profileString(L"Misc", L"MSG_GLMenu"), L"\x00C4ndern \x20AC");
         EXPECT_EQ(profileString(L"Misc", L"MSG_GLMenuPick"), L"  Gew\x00E4hlt  ");
@@ -67,12 +70,13 @@ TEST_F(LanguageFileOnDisk, Utf8WithByteOrderMark) {
 
 TEST_F(LanguageFileOnDisk, AnsiCodePageWithoutMark) {
     BOOL lossy = FALSE;
-    const int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr,
-                                      0, nullptr, &lossy);
+    const int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()),
+                                      nullptr, 0, nullptr, &lossy);
     std::string ansi(static_cast<size_t>(n), '\0');
     WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), ansi.data(), n,
                         nullptr, &lossy);
-    if (lossy) GTEST_SKIP() << "the system code page " << GetACP() << " cannot hold the sample text";
+    if (lossy)
+        GTEST_SKIP() << "the system code page " << GetACP() << " cannot hold the sample text";
     expectReadAlike(ansi);
 }
 

@@ -35,7 +35,8 @@ protected:
         wchar_t temp[MAX_PATH];
         ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
         dir = std::wstring(temp) + L"korv-photo-" + std::to_wstring(GetCurrentProcessId());
-        ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+        ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr) ||
+                    GetLastError() == ERROR_ALREADY_EXISTS);
         path = dir + L"\\photo.jpg";
         services.xml = xml.get();
         services.thumbnails = scaler.get();
@@ -91,7 +92,8 @@ TiffBlock Dated(const std::string& text, bool withNull) {
 
 TEST_F(RealPhotos, ReadsAndPatchesInPlace) {
     const std::string packet = XmpPacket({{"exif:DateTimeOriginal", "2015-08-13T12:34:56"}}, 500);
-    save(Jpeg({JfifSegment(), ExifSegment(Dated("2015:08:13 12:34:56", true).build()), XmpSegment(packet)}));
+    save(Jpeg({JfifSegment(), ExifSegment(Dated("2015:08:13 12:34:56", true).build()),
+               XmpSegment(packet)}));
     PhotoDateResult r = ReadPhotoDate(fs, path);
     ASSERT_TRUE(r.accepted);
     EXPECT_EQ(Ms(r.value), Ms(At(2015, 8, 13, 12, 34, 56, 120)));
@@ -103,7 +105,8 @@ TEST_F(RealPhotos, ReadsAndPatchesInPlace) {
     const Bytes exif = ExifSegment(expected.build());
     EXPECT_TRUE(std::equal(exif.begin(), exif.end(), now.begin() + 2 + JfifSegment().size()));
     // XmlLite parsed the packet and its twin now holds the new date.
-    EXPECT_NE(Find(now, "<exif:DateTimeOriginal>2016-01-02T03:04:05.060</exif:DateTimeOriginal>"), std::string::npos);
+    EXPECT_NE(Find(now, "<exif:DateTimeOriginal>2016-01-02T03:04:05.060</exif:DateTimeOriginal>"),
+              std::string::npos);
     EXPECT_EQ(Ms(ReadPhotoDate(fs, path).value), Ms(At(2016, 1, 2, 3, 4, 5, 60)));
     EXPECT_EQ(filesInDir(), 1);
 }
@@ -111,7 +114,8 @@ TEST_F(RealPhotos, ReadsAndPatchesInPlace) {
 TEST_F(RealPhotos, RewritesThroughANewFileWithAShrunkThumbnail) {
     TiffBlock t = Dated("2015:08:13 12:34:56", false);  // no null: no room in place
     t.thumbnail = LargeThumbnail();
-    save(Jpeg({ExifSegment(t.build()), XmpSegment(CompactXmpPacket("exif:DateTimeOriginal=\"1\""))}));
+    save(Jpeg(
+        {ExifSegment(t.build()), XmpSegment(CompactXmpPacket("exif:DateTimeOriginal=\"1\""))}));
     ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN));
 
     ASSERT_TRUE(WritePhotoDate(fs, path, At(2016, 1, 2, 3, 4, 5), services));

@@ -8,7 +8,8 @@ namespace korv::exttest {
 
 std::wstring BuiltFile(const char* relative) {
     std::wstring out = L"Z:";
-    for (const char* c = KORV_BINARY_DIR; *c; ++c) out += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
+    for (const char* c = KORV_BINARY_DIR; *c; ++c)
+        out += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
     out += L'\\';
     for (const char* c = relative; *c; ++c) out += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
     return out;
@@ -41,7 +42,9 @@ void ExtensionFolder::writeFile(const std::wstring& name, const std::string& byt
     CloseHandle(file);
 }
 
-void ExtensionFolder::removeFile(const std::wstring& name) const { DeleteFileW((path_ + name).c_str()); }
+void ExtensionFolder::removeFile(const std::wstring& name) const {
+    DeleteFileW((path_ + name).c_str());
+}
 
 HMODULE ExtensionFolder::module() {
     if (!module_) module_ = LoadLibraryW(dll().c_str());
@@ -172,8 +175,8 @@ std::optional<DWORD> RunAndWait(const std::wstring& commandLine, DWORD ms) {
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &info))
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &info))
         return std::nullopt;
     CloseHandle(info.hThread);
     std::optional<DWORD> code;
@@ -193,7 +196,8 @@ void readTree(HKEY key, const std::wstring& prefix, std::map<std::wstring, RegVa
     for (DWORD i = 0;; ++i) {
         wchar_t name[256];
         DWORD nameSize = 256, type = 0, dataSize = 0;
-        if (RegEnumValueW(key, i, name, &nameSize, nullptr, &type, nullptr, &dataSize) != ERROR_SUCCESS)
+        if (RegEnumValueW(key, i, name, &nameSize, nullptr, &type, nullptr, &dataSize) !=
+            ERROR_SUCCESS)
             break;
         std::wstring data(dataSize / sizeof(wchar_t) + 1, L'\0');
         nameSize = 256;
@@ -206,7 +210,8 @@ void readTree(HKEY key, const std::wstring& prefix, std::map<std::wstring, RegVa
     for (DWORD i = 0;; ++i) {
         wchar_t name[256];
         DWORD nameSize = 256;
-        if (RegEnumKeyExW(key, i, name, &nameSize, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        if (RegEnumKeyExW(key, i, name, &nameSize, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
             break;
         HKEY sub = nullptr;
         if (RegOpenKeyExW(key, name, 0, KEY_READ, &sub) == ERROR_SUCCESS) {

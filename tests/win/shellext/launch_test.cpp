@@ -22,7 +22,8 @@ const std::wstring kStandIn = BuiltFile("tests/win/shellext/stand_in/korv_ext_st
 Report ReadReport(const std::wstring& path, DWORD ms) {
     // The probe writes its report when it ends, after the intake.
     for (DWORD waited = 0; waited <= ms; waited += 100) {
-        HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                                  nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             std::string content(1 << 20, '\0');
             DWORD got = 0;
@@ -62,7 +63,8 @@ class Command : public ::testing::Test {
 protected:
     void SetUp() override {
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        owner_ = CreateWindowW(L"STATIC", L"shell", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        owner_ = CreateWindowW(L"STATIC", L"shell", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                               nullptr, nullptr);
         wchar_t temp[MAX_PATH];
         GetTempPathW(MAX_PATH, temp);
         files_ = std::wstring(temp) + L"korv-ext-files-" + std::to_wstring(GetCurrentProcessId());
@@ -88,7 +90,8 @@ protected:
     }
     std::wstring file(const wchar_t* name) {
         std::wstring path = files_ + L"\\" + name;
-        CloseHandle(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        CloseHandle(
+            CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
         return path;
     }
 
@@ -104,7 +107,8 @@ protected:
         return hr;
     }
     template <typename AfterInitialize = void (*)()>
-    HRESULT invokeWith(UINT command, IDataObject* data, AfterInitialize after = [] {}) {
+    HRESULT invokeWith(
+        UINT command, IDataObject* data, AfterInitialize after = [] {}) {
         IShellExtInit* init = nullptr;
         HRESULT hr = CoCreateInstance(ext::kHandlerClassId, nullptr, CLSCTX_INPROC_SERVER,
                                       IID_IShellExtInit, reinterpret_cast<void**>(&init));
@@ -140,18 +144,21 @@ IDataObject* ShellDataObject(const std::wstring& folder, const std::vector<std::
     IDataObject* data = nullptr;
     std::wstring folderName = folder;
     if (SUCCEEDED(SHGetDesktopFolder(&desktop)) &&
-        SUCCEEDED(desktop->ParseDisplayName(nullptr, nullptr, folderName.data(), nullptr, &folderId, nullptr)) &&
-        SUCCEEDED(desktop->BindToObject(folderId, nullptr, IID_IShellFolder, reinterpret_cast<void**>(&parent)))) {
+        SUCCEEDED(desktop->ParseDisplayName(nullptr, nullptr, folderName.data(), nullptr, &folderId,
+                                            nullptr)) &&
+        SUCCEEDED(desktop->BindToObject(folderId, nullptr, IID_IShellFolder,
+                                        reinterpret_cast<void**>(&parent)))) {
         std::vector<PITEMID_CHILD> children;
         for (std::wstring name : names) {
             PIDLIST_RELATIVE child = nullptr;
-            if (SUCCEEDED(parent->ParseDisplayName(nullptr, nullptr, name.data(), nullptr, &child, nullptr)))
+            if (SUCCEEDED(parent->ParseDisplayName(nullptr, nullptr, name.data(), nullptr, &child,
+                                                   nullptr)))
                 children.push_back(reinterpret_cast<PITEMID_CHILD>(child));
         }
         if (children.size() == names.size())
             parent->GetUIObjectOf(nullptr, static_cast<UINT>(children.size()),
-                                  const_cast<PCUITEMID_CHILD_ARRAY>(children.data()), IID_IDataObject,
-                                  nullptr, reinterpret_cast<void**>(&data));
+                                  const_cast<PCUITEMID_CHILD_ARRAY>(children.data()),
+                                  IID_IDataObject, nullptr, reinterpret_cast<void**>(&data));
         for (auto child : children) CoTaskMemFree(child);
     }
     if (parent) parent->Release();
@@ -178,7 +185,8 @@ TEST_F(Command, UseCurrentHandsTheShellsSelectionToTheStartedKorvapp) {
 TEST_F(Command, TheListIsReadAgainAndLongPathsArriveWhole) {
     install(kProbe);
     ScopedEnvironment out(L"KORV_PROBE_OUT", report_);
-    const std::wstring longPath = L"C:\\" + std::wstring(150, L'x') + L"\\" + std::wstring(150, L'y') + L".txt";
+    const std::wstring longPath = L"C:\\" + std::wstring(150, L'x') + L"\\" +
+                                  std::wstring(150, L'y') + L".txt";
     const std::wstring b = file(L"b.txt");
     ASSERT_EQ(invoke(2, {file(L"a.txt")}, {longPath, b}), S_OK);
     Report report = ReadReport(report_, 30000);
@@ -285,9 +293,11 @@ TEST_F(Command, AFailedStartIsToldInABoxOwnedByTheInvokingWindow) {
     };
     const std::vector<Case> cases = {
         {"korvapp.exe missing", L"", "", L"Unable to execute Korvane (korvapp.exe)"},
-        {"translated", L"", Utf16File(L"[Misc]\r\nMSG_GLNoMain=Korvane fehlt\r\n"), L"Korvane fehlt"},
+        {"translated", L"", Utf16File(L"[Misc]\r\nMSG_GLNoMain=Korvane fehlt\r\n"),
+         L"Korvane fehlt"},
         // The bound is 30 s; the box comes well before it.
-        {"korvapp ends without signalling", kStandIn, "", L"Unable to execute Korvane (korvapp.exe)"},
+        {"korvapp ends without signalling", kStandIn, "",
+         L"Unable to execute Korvane (korvapp.exe)"},
     };
     ScopedEnvironment mode(L"KORV_STAND_IN", L"exit");
     for (const auto& c : cases) {
@@ -313,7 +323,8 @@ TEST_F(Command, AFailedStartIsToldInABoxOwnedByTheInvokingWindow) {
         folder_->entry<HRESULT(WINAPI*)()>("DllUnregisterServer")();
         folder_.reset();
     }
-    if (!HandleCount()) GTEST_SKIP() << "this Wine does not count a process's handles; the boxes were checked";
+    if (!HandleCount())
+        GTEST_SKIP() << "this Wine does not count a process's handles; the boxes were checked";
 }
 
 // The launch on its own, with bounds a test can wait for.
@@ -326,20 +337,24 @@ TEST(Launch, EveryOutcomeReleasesTheCallerAndLeaksNoHandle) {
         ext::LaunchResult result;
     };
     const std::vector<Case> cases = {
-        {"missing program", L"C:\\nowhere\\korvapp.exe", L"exit", 60000, ext::LaunchResult::NotStarted},
-        {"ends without signalling", kStandIn, L"exit", 60000, ext::LaunchResult::EndedWithoutSignal},
+        {"missing program", L"C:\\nowhere\\korvapp.exe", L"exit", 60000,
+         ext::LaunchResult::NotStarted},
+        {"ends without signalling", kStandIn, L"exit", 60000,
+         ext::LaunchResult::EndedWithoutSignal},
         {"never signals", kStandIn, L"hang", 300, ext::LaunchResult::NoSignalInTime},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScopedEnvironment mode(L"KORV_STAND_IN", c.mode);
         const auto handles = HandleCount();
-        const ext::LaunchOutcome outcome = ext::LaunchAndHandOver(c.program, L"0|C:\\a.txt|", c.bound);
+        const ext::LaunchOutcome outcome = ext::LaunchAndHandOver(c.program, L"0|C:\\a.txt|",
+                                                                  c.bound);
         EXPECT_EQ(outcome.result, c.result);
         EXPECT_TRUE(ext::LaunchFailed(outcome));
         if (outcome.processId) {
             // A named event lives while a handle to it is open.
-            HANDLE event = OpenEventW(SYNCHRONIZE, FALSE, HandOverEventName(outcome.processId).c_str());
+            HANDLE event = OpenEventW(SYNCHRONIZE, FALSE,
+                                      HandOverEventName(outcome.processId).c_str());
             EXPECT_EQ(event, nullptr) << "the event handle stayed open";
             if (event) CloseHandle(event);
         }

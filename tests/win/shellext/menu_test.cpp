@@ -26,7 +26,8 @@ struct Item {
 };
 
 void PrintTo(const Item& item, std::ostream* os) {
-    *os << (item.separator ? std::string("----") : ToUtf8(item.text) + " #" + std::to_string(item.id));
+    *os << (item.separator ? std::string("----")
+                           : ToUtf8(item.text) + " #" + std::to_string(item.id));
 }
 
 std::vector<Item> Items(HMENU menu) {
@@ -119,13 +120,37 @@ TEST_F(Handler, MenuFollowsTheSelectionTheFlagsAndTheFreeIdentifiers) {
         std::vector<Item> items;
     };
     const std::vector<Case> cases = {
-        {"one file", kOneFile, CMF_NORMAL, 100, 0x7FFF, true, four,
+        {"one file",
+         kOneFile,
+         CMF_NORMAL,
+         100,
+         0x7FFF,
+         true,
+         four,
          {{kChange, 100}, {kUseSaved, 102}, kSeparator}},
-        {"three files", kThreeFiles, CMF_EXPLORE, 100, 0x7FFF, true, four,
+        {"three files",
+         kThreeFiles,
+         CMF_EXPLORE,
+         100,
+         0x7FFF,
+         true,
+         four,
          {{kChange, 100}, {kUseCurrent, 101}, {kUseSaved, 102}, kSeparator}},
-        {"exactly three identifiers", kThreeFiles, CMF_NORMAL, 7, 9, true, four,
+        {"exactly three identifiers",
+         kThreeFiles,
+         CMF_NORMAL,
+         7,
+         9,
+         true,
+         four,
          {{kChange, 7}, {kUseCurrent, 8}, {kUseSaved, 9}, kSeparator}},
-        {"no file list", {}, CMF_NORMAL, 100, 0x7FFF, false, four,
+        {"no file list",
+         {},
+         CMF_NORMAL,
+         100,
+         0x7FFF,
+         false,
+         four,
          {{kChange, 100}, {kUseSaved, 102}, kSeparator}},
         {"default only", kThreeFiles, CMF_DEFAULTONLY, 100, 0x7FFF, true, S_OK, {}},
         {"verbs only", kThreeFiles, CMF_VERBSONLY, 100, 0x7FFF, true, S_OK, {}},
@@ -146,9 +171,11 @@ TEST_F(Handler, CommandsGoInAtTheShellsPosition) {
     HMENU menu = CreatePopupMenu();
     AppendMenuW(menu, MF_STRING, 1, L"Open");
     AppendMenuW(menu, MF_STRING, 2, L"Properties");
-    EXPECT_EQ(handler->QueryContextMenu(menu, 1, 10, 20, CMF_NORMAL), MAKE_HRESULT(SEVERITY_SUCCESS, 0, 4));
-    EXPECT_EQ(Items(menu), (std::vector<Item>{{L"Open", 1}, {kChange, 10}, {kUseSaved, 12}, kSeparator,
-                                              {L"Properties", 2}}));
+    EXPECT_EQ(handler->QueryContextMenu(menu, 1, 10, 20, CMF_NORMAL),
+              MAKE_HRESULT(SEVERITY_SUCCESS, 0, 4));
+    EXPECT_EQ(Items(menu),
+              (std::vector<Item>{
+                  {L"Open", 1}, {kChange, 10}, {kUseSaved, 12}, kSeparator, {L"Properties", 2}}));
     DestroyMenu(menu);
     // A menu the commands cannot go into: the system's error.
     EXPECT_EQ(handler->QueryContextMenu(menu, 0, 10, 20, CMF_NORMAL),
@@ -162,13 +189,19 @@ TEST_F(Handler, TextsComeFromMessagesIniInEachEncoding) {
         std::string file;
         std::vector<std::wstring> texts;
     };
-    const std::wstring misc = L"[Misc]\r\nMSG_GLMenu=Attribute \u00E4ndern\r\nMSG_GLMenuPick=\r\n"
-                              L"msg_glmenulast=Gespeichert \u03A9 *|* bleibt\r\n";
+    const std::wstring misc =
+        L"[Misc]\r\nMSG_GLMenu=Attribute \u00E4ndern\r\nMSG_GLMenuPick=\r\n"
+        L"msg_glmenulast=Gespeichert \u03A9 *|* bleibt\r\n";
     const std::vector<Case> cases = {
-        {"UTF-16LE", Utf16File(misc),
+        {"UTF-16LE",
+         Utf16File(misc),
          {L"Attribute \u00E4ndern", kUseCurrent, L"Gespeichert \u03A9 *|* bleibt"}},
-        {"UTF-8", Utf8File(misc), {L"Attribute \u00E4ndern", kUseCurrent, L"Gespeichert \u03A9 *|* bleibt"}},
-        {"key missing", Utf8File(L"[Misc]\r\nMSG_GLMenuPick=Vorlage\r\n"), {kChange, L"Vorlage", kUseSaved}},
+        {"UTF-8",
+         Utf8File(misc),
+         {L"Attribute \u00E4ndern", kUseCurrent, L"Gespeichert \u03A9 *|* bleibt"}},
+        {"key missing",
+         Utf8File(L"[Misc]\r\nMSG_GLMenuPick=Vorlage\r\n"),
+         {kChange, L"Vorlage", kUseSaved}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,21 +216,24 @@ TEST_F(Handler, TextsComeFromMessagesIniInEachEncoding) {
 class OtherIcon : public Handler {
 protected:
     void SetUp() override {
-        RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
+        RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_,
+                        nullptr);
         DWORD size = sizeof(saved_);
-        had_ = RegQueryValueExW(key_, L"OtherIcon", nullptr, nullptr, reinterpret_cast<BYTE*>(&saved_),
-                                &size) == ERROR_SUCCESS;
+        had_ = RegQueryValueExW(key_, L"OtherIcon", nullptr, nullptr,
+                                reinterpret_cast<BYTE*>(&saved_), &size) == ERROR_SUCCESS;
     }
     void TearDown() override {
         if (had_)
-            RegSetValueExW(key_, L"OtherIcon", 0, REG_DWORD, reinterpret_cast<BYTE*>(&saved_), sizeof(saved_));
+            RegSetValueExW(key_, L"OtherIcon", 0, REG_DWORD, reinterpret_cast<BYTE*>(&saved_),
+                           sizeof(saved_));
         else
             RegDeleteValueW(key_, L"OtherIcon");
         RegCloseKey(key_);
     }
     void set(std::optional<DWORD> value) {
         if (value)
-            RegSetValueExW(key_, L"OtherIcon", 0, REG_DWORD, reinterpret_cast<BYTE*>(&*value), sizeof(DWORD));
+            RegSetValueExW(key_, L"OtherIcon", 0, REG_DWORD, reinterpret_cast<BYTE*>(&*value),
+                           sizeof(DWORD));
         else
             RegDeleteValueW(key_, L"OtherIcon");
     }
@@ -212,14 +248,16 @@ TEST_F(OtherIcon, OneOrMissingShowsTheBitmapWhenThemesAreActive) {
         std::optional<DWORD> value;
         bool setting;
     };
-    for (const Case& c : {Case{1, true}, Case{std::nullopt, true}, Case{0, false}, Case{2, false}}) {
+    for (const Case& c :
+         {Case{1, true}, Case{std::nullopt, true}, Case{0, false}, Case{2, false}}) {
         SCOPED_TRACE(c.value ? std::to_string(*c.value) : "missing");
         set(c.value);
         EXPECT_EQ(ext::OtherIconSetting(), c.setting);
         Shown shown = show(kThreeFiles);
         ASSERT_EQ(shown.items.size(), 4u);
         const bool expectBitmap = c.setting && IsThemeActive();
-        for (size_t i = 0; i < 3; ++i) EXPECT_EQ(shown.items[i].bitmap != nullptr, expectBitmap) << i;
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(shown.items[i].bitmap != nullptr, expectBitmap) << i;
     }
     if (!IsThemeActive())
         GTEST_SKIP() << "visual themes are not active under this Wine, so no command may carry the "
@@ -260,8 +298,8 @@ TEST_F(Handler, VerbStringsUnknownCommandsAndCommandStringsAreRefused) {
 
 TEST_F(Handler, ReleasingTheHandlerReleasesTheDataObject) {
     IShellExtInit* init = nullptr;
-    ASSERT_EQ(CoCreateInstance(ext::kHandlerClassId, nullptr, CLSCTX_INPROC_SERVER, IID_IShellExtInit,
-                               reinterpret_cast<void**>(&init)),
+    ASSERT_EQ(CoCreateInstance(ext::kHandlerClassId, nullptr, CLSCTX_INPROC_SERVER,
+                               IID_IShellExtInit, reinterpret_cast<void**>(&init)),
               S_OK);
     DropData* first = DropData::Create(kOneFile);
     DropData* second = DropData::Create(kOneFile);

@@ -31,7 +31,8 @@ protected:
             RegDeleteTreeW(HKEY_CLASSES_ROOT, key.c_str());
             RegDeleteKeyW(HKEY_CLASSES_ROOT, key.c_str());
         }
-        RegDeleteKeyExW(HKEY_CLASSES_ROOT, (kClassKey + L"\\InprocServer32").c_str(), KEY_WOW64_32KEY, 0);
+        RegDeleteKeyExW(HKEY_CLASSES_ROOT, (kClassKey + L"\\InprocServer32").c_str(),
+                        KEY_WOW64_32KEY, 0);
         RegDeleteKeyExW(HKEY_CLASSES_ROOT, kClassKey.c_str(), KEY_WOW64_32KEY, 0);
         RegDeleteKeyW(HKEY_CLASSES_ROOT, kSibling.c_str());
     }
@@ -39,13 +40,14 @@ protected:
         return RunAndWait(L"regsvr32.exe " + options + L" \"" + folder.dll() + L"\"");
     }
     ExtensionFolder folder;
-    const std::wstring kSibling = L"AllFilesystemObjects\\shellex\\ContextMenuHandlers\\KorvTestSibling";
+    const std::wstring kSibling =
+        L"AllFilesystemObjects\\shellex\\ContextMenuHandlers\\KorvTestSibling";
 };
 
 TEST_F(Registration, WritesExactlyFiveValuesAndUnregisteringRemovesOnlyThem) {
     HKEY sibling = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, kSibling.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
-                              &sibling, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, kSibling.c_str(), 0, nullptr, 0, KEY_WRITE,
+                              nullptr, &sibling, nullptr),
               ERROR_SUCCESS);
     RegCloseKey(sibling);
 
@@ -89,7 +91,8 @@ TEST_F(Registration, HandlerKeysStayWhileTheOtherViewStillRegistersTheClass) {
     EXPECT_TRUE(ClassesKeyExists(kFilesHandler));
     EXPECT_TRUE(ClassesKeyExists(kDriveHandler));
 
-    RegDeleteKeyExW(HKEY_CLASSES_ROOT, (kClassKey + L"\\InprocServer32").c_str(), KEY_WOW64_32KEY, 0);
+    RegDeleteKeyExW(HKEY_CLASSES_ROOT, (kClassKey + L"\\InprocServer32").c_str(), KEY_WOW64_32KEY,
+                    0);
     RegDeleteKeyExW(HKEY_CLASSES_ROOT, kClassKey.c_str(), KEY_WOW64_32KEY, 0);
     ASSERT_EQ(regsvr32(L"/u /s"), 0u);
     EXPECT_FALSE(ClassesKeyExists(kFilesHandler));
@@ -108,7 +111,9 @@ protected:
     }
     IClassFactory* factory() {
         IClassFactory* f = nullptr;
-        EXPECT_EQ(getClassObject(ext::kHandlerClassId, IID_IClassFactory, reinterpret_cast<void**>(&f)), S_OK);
+        EXPECT_EQ(
+            getClassObject(ext::kHandlerClassId, IID_IClassFactory, reinterpret_cast<void**>(&f)),
+            S_OK);
         return f;
     }
     ExtensionFolder folder;

@@ -27,7 +27,10 @@ TEST(Utf8, RoundTripsEveryPlaneAndReplacesBrokenInput) {
     const std::string utf8 = "A \xc3\xa9 \xe2\x82\xac \xf0\x9f\x93\xb7";
     EXPECT_EQ(EncodeUtf8(text), std::vector<uint8_t>(utf8.begin(), utf8.end()));
     EXPECT_EQ(DecodeUtf8(utf8), text);
-    EXPECT_EQ(DecodeUtf8(std::string_view("a\xff" "b")), L"a\xfffd" L"b");
+    EXPECT_EQ(DecodeUtf8(std::string_view("a\xff"
+                                          "b")),
+              L"a\xfffd"
+              L"b");
     EXPECT_TRUE(EncodeUtf8(L"").empty());
 }
 

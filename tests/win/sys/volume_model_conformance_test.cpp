@@ -28,7 +28,9 @@ void PrintTo(const Step& s, std::ostream* os) {
 
 std::vector<Step> runScenario(FileSystem& fs, const std::wstring& root) {
     std::vector<Step> log;
-    auto rec = [&](const std::string& what, ErrorCode e) { log.push_back({what, std::to_wstring(e)}); };
+    auto rec = [&](const std::string& what, ErrorCode e) {
+        log.push_back({what, std::to_wstring(e)});
+    };
     auto names = [&](const std::string& what, const std::wstring& pattern) {
         FindData d;
         ErrorCode e = 0;
@@ -60,9 +62,11 @@ std::vector<Step> runScenario(FileSystem& fs, const std::wstring& root) {
         auto f = open(L"\\a.txt", FileAccess::ReadWrite, share::kRead, Disposition::CreateNew);
         rec("create new", e);
         if (f) rec("write", f->write("hello", 5));
-        open(L"\\a.txt", FileAccess::ReadWrite, share::kRead | share::kWrite, Disposition::OpenExisting);
+        open(L"\\a.txt", FileAccess::ReadWrite, share::kRead | share::kWrite,
+             Disposition::OpenExisting);
         rec("second writer while shared for reading", e);
-        auto r = open(L"\\A.TXT", FileAccess::Read, share::kRead | share::kWrite, Disposition::OpenExisting);
+        auto r = open(L"\\A.TXT", FileAccess::Read, share::kRead | share::kWrite,
+                      Disposition::OpenExisting);
         rec("second reader that lets others write", e);
         auto r2 = open(L"\\a.txt", FileAccess::Read, share::kRead | share::kWrite | share::kDelete,
                        Disposition::OpenExisting);
@@ -132,7 +136,8 @@ std::vector<Step> runScenario(FileSystem& fs, const std::wstring& root) {
     rec("delete a folder", fs.deleteFile(root + L"\\Sub"));
     rec("delete missing", fs.deleteFile(root + L"\\missing.txt"));
     rec("delete in a missing folder", fs.deleteFile(root + L"\\No\\x.txt"));
-    rec("replace with a missing replacement", fs.replaceFile(root + L"\\b.txt", root + L"\\gone.txt"));
+    rec("replace with a missing replacement",
+        fs.replaceFile(root + L"\\b.txt", root + L"\\gone.txt"));
     rec("replace", fs.replaceFile(root + L"\\b.txt", root + L"\\Sub\\a.txt"));
     names("after replace", L"\\*.txt");
     names("replacement gone", L"\\Sub\\*");

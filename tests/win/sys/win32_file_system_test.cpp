@@ -17,7 +17,8 @@ class Win32Files : public testing::Test {
 protected:
     void write(const std::wstring& path, const std::string& content) {
         ErrorCode e = 0;
-        auto f = fs.openFile(path, FileAccess::ReadWrite, share::kNone, Disposition::CreateAlways, e);
+        auto f = fs.openFile(path, FileAccess::ReadWrite, share::kNone, Disposition::CreateAlways,
+                             e);
         ASSERT_TRUE(f) << "error " << e;
         ASSERT_EQ(f->write(content.data(), content.size()), err::kSuccess);
     }
@@ -194,8 +195,8 @@ TEST_F(Win32Files, ReadingKeepsTheAccessAndModifiedTimes) {
 
         // Another reader that shares reading only does not keep us out: the
         // right to write attributes takes no part in sharing.
-        HANDLE other = CreateFileW(f.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                   OPEN_EXISTING, 0, nullptr);
+        HANDLE other = CreateFileW(f.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                   0, nullptr);
         ASSERT_NE(other, INVALID_HANDLE_VALUE);
         {
             auto r = fs.openFile(f, FileAccess::Read, share::kRead, Disposition::OpenExisting, e);
@@ -286,7 +287,8 @@ TEST_F(Win32Files, CaseOnlyRenameChangesTheStoredName) {
     write(dir / L"img.jpg", "x");
     ASSERT_EQ(fs.moveFile(dir / L"img.jpg", dir / L"IMG.JPG"), err::kSuccess);
     const std::wstring stored = stat(dir / L"img.jpg").name;
-    if (stored == L"img.jpg") GTEST_SKIP() << "Wine reports success for a case-only MoveFile and changes nothing";
+    if (stored == L"img.jpg")
+        GTEST_SKIP() << "Wine reports success for a case-only MoveFile and changes nothing";
     EXPECT_EQ(stored, L"IMG.JPG");
 }
 
@@ -368,7 +370,8 @@ TEST_F(Win32Files, FinalPathResolvesAFolderLink) {
         GTEST_SKIP() << "folder links cannot be created here (CreateSymbolicLinkW error "
                      << GetLastError() << ")";
     const DWORD linkAttributes = GetFileAttributesW(link.c_str());
-    if (linkAttributes == INVALID_FILE_ATTRIBUTES || !(linkAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    if (linkAttributes == INVALID_FILE_ATTRIBUTES ||
+        !(linkAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
         GTEST_SKIP() << "CreateSymbolicLinkW reports success but makes no link (Wine's is a stub)";
     std::wstring target, resolved;
     ASSERT_EQ(fs.finalPath(dir / L"Target", target), err::kSuccess);

@@ -31,7 +31,8 @@ protected:
         ASSERT_TRUE(owner.create());
         owner.show();
         ASSERT_TRUE(dialog.create());
-        ok = &dialog.add<Button>(L"T_ButOK", dialog, Button::Params{.caption = L"OK", .bounds = {8, 8, 75, 23}});
+        ok = &dialog.add<Button>(L"T_ButOK", dialog,
+                                 Button::Params{.caption = L"OK", .bounds = {8, 8, 75, 23}});
         ok->onClick = [this] { dialog.accept(); };
         // The test's steps run inside the dialog's own loop.
         dialog.onMessage = [this](UINT message, WPARAM, LPARAM, LRESULT& result) {
@@ -48,8 +49,10 @@ protected:
     }
 
     Form owner{L"T_Owner", Form::Params{.className = L"KorvDialogOwner", .caption = L"Owner"}};
-    Dialog dialog{L"T_Dialog", Form::Params{.className = L"KorvDialogTest", .caption = L"Dialog",
-                                            .clientWidth = 200, .clientHeight = 100}};
+    Dialog dialog{L"T_Dialog", Form::Params{.className = L"KorvDialogTest",
+                                            .caption = L"Dialog",
+                                            .clientWidth = 200,
+                                            .clientHeight = 100}};
     Button* ok = nullptr;
     std::function<void()> script;
 };
@@ -75,8 +78,8 @@ TEST_F(DialogTest, BlocksItsOwnerUntilAcceptedAndARefusalKeepsItOpen) {
 }
 
 TEST_F(DialogTest, EndsWithTheCodeItIsGivenAndCancelsOnCloseOrEsc) {
-    auto& cancel = dialog.add<Button>(L"T_ButCancel", dialog,
-                                      Button::Params{.caption = L"Cancel", .bounds = {90, 8, 75, 23}});
+    auto& cancel = dialog.add<Button>(
+        L"T_ButCancel", dialog, Button::Params{.caption = L"Cancel", .bounds = {90, 8, 75, 23}});
     cancel.onClick = [this] { dialog.endModal(IDCANCEL); };
     dialog.setCancelButton(&cancel);
     dialog.onAccept = [] { return true; };
@@ -129,8 +132,10 @@ protected:
         return std::to_string(counters.WorkingSetSize / 1024) + " KB";
     }
 
-    Form form{L"T_Form", Form::Params{.className = L"KorvListTest", .caption = L"List",
-                                      .clientWidth = 400, .clientHeight = 300}};
+    Form form{L"T_Form", Form::Params{.className = L"KorvListTest",
+                                      .caption = L"List",
+                                      .clientWidth = 400,
+                                      .clientHeight = 300}};
 };
 
 TEST_F(ListTest, SeveralRowsSelectAndTheKeysActOnlyWhileTheListHasTheFocus) {
@@ -169,7 +174,8 @@ TEST_F(ListTest, LabelsAreEditedInPlaceAndTheHandlerMayRefuse) {
     auto& list = makeList({.editLabels = true});
     list.addRow({L"old", L"C:\\"});
     // Esc while editing must cancel the edit, not press the form's Cancel.
-    auto& cancel = form.add<Button>(L"T_ButCancel", form, Button::Params{.caption = L"Cancel", .bounds = {8, 250, 75, 23}});
+    auto& cancel = form.add<Button>(
+        L"T_ButCancel", form, Button::Params{.caption = L"Cancel", .bounds = {8, 250, 75, 23}});
     int cancels = 0;
     cancel.onClick = [&] { ++cancels; };
     form.setCancelButton(&cancel);
@@ -207,7 +213,9 @@ TEST_F(ListTest, LabelsAreEditedInPlaceAndTheHandlerMayRefuse) {
     EXPECT_EQ(offered, (std::vector<std::wstring>{L"refused", L"new"}));
     EXPECT_EQ(cancels, 0);
 
-    auto& plain = form.add<ListView>(L"T_Plain", form, ListView::Params{.bounds = {8, 220, 100, 50}, .columns = {{L"Name", 80}}});
+    auto& plain = form.add<ListView>(
+        L"T_Plain", form,
+        ListView::Params{.bounds = {8, 220, 100, 50}, .columns = {{L"Name", 80}}});
     plain.addRow({L"x"});
     EXPECT_FALSE(plain.editLabel(0));
 }
@@ -219,13 +227,15 @@ TEST_F(ListTest, FilesDroppedFromExplorerArriveAsPaths) {
     EXPECT_TRUE(GetWindowLongW(list.hwnd(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
 
     // What Explorer hands over: a DROPFILES header and a double-null list.
-    const std::wstring names = std::wstring(L"C:\\Fotos\\a b.jpg") + L'\0' + L"C:\\Dossier\u00e9" + L'\0' + L'\0';
+    const std::wstring names = std::wstring(L"C:\\Fotos\\a b.jpg") + L'\0' + L"C:\\Dossier\u00e9" +
+                               L'\0' + L'\0';
     HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
     ASSERT_NE(memory, nullptr);
     auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
     header->pFiles = sizeof(DROPFILES);
     header->fWide = TRUE;
-    memcpy(reinterpret_cast<BYTE*>(header) + sizeof(DROPFILES), names.data(), names.size() * sizeof(wchar_t));
+    memcpy(reinterpret_cast<BYTE*>(header) + sizeof(DROPFILES), names.data(),
+           names.size() * sizeof(wchar_t));
     GlobalUnlock(memory);
     PostMessageW(list.hwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
     ProcessMessages();  // the list frees the drop (DragFinish)
@@ -239,9 +249,11 @@ TEST_F(ListTest, ContextMenuComesFromTheMouseOrTheKeyboard) {
     std::vector<POINT> asked;
     list.onContextMenu = [&](POINT at) { asked.push_back(at); };
 
-    SendMessageW(list.hwnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list.hwnd()), MAKELPARAM(120, 130));
+    SendMessageW(list.hwnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list.hwnd()),
+                 MAKELPARAM(120, 130));
     list.setFocusedRow(0);
-    SendMessageW(list.hwnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list.hwnd()), MAKELPARAM(-1, -1));
+    SendMessageW(list.hwnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list.hwnd()),
+                 MAKELPARAM(-1, -1));
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0].x, 120);
     EXPECT_EQ(asked[0].y, 130);
@@ -293,13 +305,17 @@ TEST_F(ListTest, AVirtualListShowsAHundredThousandRowsWithoutCreatingThem) {
 
 TEST_F(ListTest, AnExceptionInAHandlerIsReportedAndTheWindowGoesOn) {
     InstallFailureReporter();
-    auto& tabs = form.add<TabControl>(L"T_Tabs", form, TabControl::Params{.bounds = {8, 8, 300, 200}});
+    auto& tabs = form.add<TabControl>(L"T_Tabs", form,
+                                      TabControl::Params{.bounds = {8, 8, 300, 200}});
     auto& page = form.add<TabPage>(L"T_TSPage", tabs, TabPage::Params{.caption = L"Page"});
-    auto& button = form.add<Button>(L"T_ButThrow", page, Button::Params{.caption = L"Go", .bounds = {8, 8, 75, 23}});
+    auto& button = form.add<Button>(L"T_ButThrow", page,
+                                    Button::Params{.caption = L"Go", .bounds = {8, 8, 75, 23}});
     int clicks = 0;
     button.onClick = [&] {
         ++clicks;
-        throw std::runtime_error("Gr\xC3\xB6\xC3\x9F" "e unbekannt");  // UTF-8, as what() holds it
+        throw std::runtime_error(
+            "Gr\xC3\xB6\xC3\x9F"
+            "e unbekannt");  // UTF-8, as what() holds it
     };
 
     std::vector<std::wstring> logged;

@@ -38,7 +38,11 @@ public:
 struct Step {
     Step(std::wstring n, bool ok = true, bool isFile = true, uint64_t ms = 0,
          std::function<void()> pump = {})
-        : name(std::move(n)), success(ok), file(isFile), advanceMs(ms), duringPump(std::move(pump)) {}
+        : name(std::move(n)),
+          success(ok),
+          file(isFile),
+          advanceMs(ms),
+          duringPump(std::move(pump)) {}
     std::wstring name;
     bool success;
     bool file;
@@ -124,7 +128,8 @@ protected:
     }
 
     RunOutcome runReal(TData& d, korv::RunListener& listener) {
-        ProcessServices services{win32.fs, win32.tz, win32.clock, win32.random, dateFormat, photos, nullptr};
+        ProcessServices services{win32.fs,   win32.tz, win32.clock, win32.random,
+                                 dateFormat, photos,   nullptr};
         TProcess process(d.F_FI, d.F_FO, d.F_Env, services, {&listener}, ProcessMessages);
         return process.Execute();
     }
@@ -137,7 +142,9 @@ protected:
     std::vector<std::wstring> logLines() { return get<RichEdit>(L"RS_Log").lines(); }
     // Reading the configuration stamps its version; only closing writes the
     // window position.
-    bool written() { return win32.registry.readValue(kKeys.globalSettings(), L"PosMN").has_value(); }
+    bool written() {
+        return win32.registry.readValue(kKeys.globalSettings(), L"PosMN").has_value();
+    }
     void storeSetting(const wchar_t* name, const RegValue& value) {
         win32.registry.writeValue(kKeys.globalSettings(), name, value);
     }
@@ -261,14 +268,18 @@ TEST_F(MainFormTest, OkClosesOnlyAfterACleanRealRunWhenTheSummaryNeedNotShow) {
         if (c.cancelInRun) script[1].duringPump = [this] { postClick(L"MN_ButCancel"); };
         reportShown = terminated = 0;
         open(filesOnly());
-        if (c.simulate) tickSimulate(); else changeAnOption();
+        if (c.simulate)
+            tickSimulate();
+        else
+            changeAnOption();
         get<Button>(L"MN_ButOK").click();
         EXPECT_EQ(window->Closed(), c.closes);
         EXPECT_EQ(terminated, c.closes ? 1 : 0);
         EXPECT_EQ(written(), c.closes);
         EXPECT_EQ(reportShown, c.simulate ? 1 : 0);
         if (!c.closes) {
-            EXPECT_EQ(get<TabControl>(L"MN_Selector").activePage(), &get<TabPage>(L"MN_TSReporting"));
+            EXPECT_EQ(get<TabControl>(L"MN_Selector").activePage(),
+                      &get<TabPage>(L"MN_TSReporting"));
             EXPECT_FALSE(get<Button>(L"MN_ButOK").enabled()) << "nothing changed since the run";
         }
         window.reset();
@@ -285,18 +296,34 @@ TEST_F(MainFormTest, CleanRunLogReadsExactlyWithBoldHeadlines) {
     EXPECT_EQ(lines[0].rfind(L"Processing started: ", 0), 0u) << lines[0];
     EXPECT_GT(lines[0].size(), std::wstring(L"Processing started: ").size());
     std::vector<std::wstring> rest(lines.begin() + 1, lines.end() - 1);
-    std::vector<std::wstring> expected = {
-        L"", L"", L"Procesing summary:", L"", L"2 file(s) analysed", L"0 file(s) excluded",
-        L"2 file(s) modified", L"0 file(s) failed", L"", L"1 folder(s) analysed",
-        L"0 folder(s) excluded", L"1 folder(s) modified", L"0 folder(s) failed", L"",
-        L"Selected files and folders", L"", path(L"a.txt"), path(L"b.txt"), path(L"Sub"), L""};
+    std::vector<std::wstring> expected = {L"",
+                                          L"",
+                                          L"Procesing summary:",
+                                          L"",
+                                          L"2 file(s) analysed",
+                                          L"0 file(s) excluded",
+                                          L"2 file(s) modified",
+                                          L"0 file(s) failed",
+                                          L"",
+                                          L"1 folder(s) analysed",
+                                          L"0 folder(s) excluded",
+                                          L"1 folder(s) modified",
+                                          L"0 folder(s) failed",
+                                          L"",
+                                          L"Selected files and folders",
+                                          L"",
+                                          path(L"a.txt"),
+                                          path(L"b.txt"),
+                                          path(L"Sub"),
+                                          L""};
     EXPECT_EQ(rest, expected);
     EXPECT_EQ(lines.back().rfind(L"Processing ended: ", 0), 0u) << lines.back();
 
     RichEdit& log = get<RichEdit>(L"RS_Log");
     for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
         bool headline = i == 0 || i == 3 || i == 15 || i == 21;
-        EXPECT_EQ(log.lineBold(i), headline) << "line " << i << ": " << lines[static_cast<size_t>(i)];
+        EXPECT_EQ(log.lineBold(i), headline)
+            << "line " << i << ": " << lines[static_cast<size_t>(i)];
     }
     EXPECT_TRUE(get<Button>(L"RS_ButExport").enabled());
 }
@@ -320,9 +347,10 @@ TEST_F(MainFormTest, FailuresAndCancelAppearInTheLogAndApplyAgainStartsAFreshLog
     changeAnOption();
     get<Button>(L"MN_ButApply").click();
     lines = logLines();
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::wstring& l) { return l.rfind(L"Processing started", 0) == 0; }),
-              1);
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(),
+                      [](const std::wstring& l) { return l.rfind(L"Processing started", 0) == 0; }),
+        1);
     EXPECT_EQ(lines[3], L"Procesing summary:");
 }
 
@@ -336,7 +364,9 @@ TEST_F(MainFormTest, ProgressLabelsShowDuringTheRunOnly) {
         seen.push_back(progress.caption());
         visibleDuring.push_back(progress.visible() && current.visible());
     };
-    script = {{L"C:\\x\\a.txt", true, true, 100}, {L"C:\\x\\b.txt", true, true, 200}, {L"C:\\x\\d", true, false, 10}};
+    script = {{L"C:\\x\\a.txt", true, true, 100},
+              {L"C:\\x\\b.txt", true, true, 200},
+              {L"C:\\x\\d", true, false, 10}};
     get<Button>(L"MN_ButApply").click();
     // 100 ms: too early; 300 ms: shown with the changed counts; 10 ms later: unchanged.
     EXPECT_EQ(seen, (std::vector<std::wstring>{L"", L"2 files processed / 0 folders processed",
@@ -390,7 +420,8 @@ TEST_F(MainFormTest, ClosingDuringARunCancelsItAndClosesWhenItHasUnwound) {
     open(filesOnly());
     changeAnOption();
     bool closedInRun = true;
-    script = {{L"C:\\a.txt", true, true, 0, [&] {
+    script = {{L"C:\\a.txt", true, true, 0,
+               [&] {
                    PostMessageW(window->Handle(), WM_CLOSE, 0, 0);
                    ProcessMessages();
                    closedInRun = window->Closed();
@@ -418,7 +449,8 @@ TEST_F(MainFormTest, AWindowThatNeverGotItsSelectionWritesNothing) {
     window.reset();
 
     // The event is there, but the message never comes.
-    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, HandOverEventName(GetCurrentProcessId()).c_str());
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE,
+                                HandOverEventName(GetCurrentProcessId()).c_str());
     ASSERT_TRUE(event);
     {
         test::BoxAnswerer answer(IDOK);
@@ -436,7 +468,8 @@ TEST_F(MainFormTest, AWindowThatNeverGotItsSelectionWritesNothing) {
 }
 
 TEST_F(MainFormTest, CopyDataIsTakenOnceAndReadUpToItsNull) {
-    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, HandOverEventName(GetCurrentProcessId()).c_str());
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE,
+                                HandOverEventName(GetCurrentProcessId()).c_str());
     open(L"", StartMode::Explorer);
     // A sender whose size counts bytes beyond the string's end.
     std::wstring text = filesOnly();
@@ -447,7 +480,8 @@ TEST_F(MainFormTest, CopyDataIsTakenOnceAndReadUpToItsNull) {
     EXPECT_FALSE(get<TabPage>(L"MN_TSFolder").tabVisible());
 
     std::wstring second = twoFilesAndFolder();
-    COPYDATASTRUCT again{0, static_cast<DWORD>((second.size() + 1) * sizeof(wchar_t)), second.data()};
+    COPYDATASTRUCT again{0, static_cast<DWORD>((second.size() + 1) * sizeof(wchar_t)),
+                         second.data()};
     EXPECT_EQ(SendMessageW(window->Handle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&again)), 0);
     EXPECT_EQ(env().F_IntItems.size(), 1u);
     CloseHandle(event);
@@ -462,12 +496,12 @@ TEST_F(MainFormTest, SavedPositionIsAppliedAndPulledBackOntoTheDesktop) {
 }
 
 TEST_F(MainFormTest, TranslationRenamesControlsAndExtraTabRowsGrowTheWindow) {
-    catalogue = std::make_unique<Catalogue>(Catalogue::parse(
-        L"[MN_Form]\n"
-        L"MN_Form.MN_ButCancel.Caption=Abbrechen\n"
-        L"MN_Form.MN_TSFolder.Caption=Eigenschaften der ausgewaehlten Ordner\n"
-        L"MN_Form.MN_TSFile.Caption=Eigenschaften der ausgewaehlten Dateien\n"
-        L"MN_Form.RS_OtherDetail.Hint=Jederzeit\n"));
+    catalogue = std::make_unique<Catalogue>(
+        Catalogue::parse(L"[MN_Form]\n"
+                         L"MN_Form.MN_ButCancel.Caption=Abbrechen\n"
+                         L"MN_Form.MN_TSFolder.Caption=Eigenschaften der ausgewaehlten Ordner\n"
+                         L"MN_Form.MN_TSFile.Caption=Eigenschaften der ausgewaehlten Dateien\n"
+                         L"MN_Form.RS_OtherDetail.Hint=Jederzeit\n"));
     open(twoFilesAndFolder());
     EXPECT_EQ(get<Button>(L"MN_ButCancel").caption(), L"Abbrechen");
     EXPECT_EQ(get<TabPage>(L"MN_TSFile").caption(), L"Eigenschaften der ausgewaehlten Dateien");
@@ -580,9 +614,13 @@ TEST_F(MainFormTest, DateRowsOfBothPagesAreBoundToTheirRecords) {
 TEST_F(MainFormTest, AnExceptionInAClickHandlerOnAPageIsLoggedAndTheWindowGoesOn) {
     open(twoFilesAndFolder());
     auto& page = get<TabPage>(L"MN_TSFile");
-    auto& button = window->form().add<Button>(L"T_ButThrow", page,
-                                              Button::Params{.caption = L"Go", .bounds = {8, 8, 75, 23}});
-    button.onClick = [] { throw std::runtime_error("Datei \xC2\xBB" "x\xC2\xAB nicht lesbar"); };
+    auto& button = window->form().add<Button>(
+        L"T_ButThrow", page, Button::Params{.caption = L"Go", .bounds = {8, 8, 75, 23}});
+    button.onClick = [] {
+        throw std::runtime_error(
+            "Datei \xC2\xBB"
+            "x\xC2\xAB nicht lesbar");
+    };
     EXPECT_TRUE(button.click());
     std::vector<std::wstring> lines = logLines();
     ASSERT_FALSE(lines.empty());

@@ -47,7 +47,8 @@ public:
             end = key_.find(L'\\', end + 1);
             std::wstring part = key_.substr(0, end);
             HKEY probe = nullptr;
-            if (RegOpenKeyExW(HKEY_CLASSES_ROOT, part.c_str(), 0, KEY_READ, &probe) == ERROR_SUCCESS)
+            if (RegOpenKeyExW(HKEY_CLASSES_ROOT, part.c_str(), 0, KEY_READ, &probe) ==
+                ERROR_SUCCESS)
                 RegCloseKey(probe);
             else
                 created_ = part;
@@ -57,8 +58,8 @@ public:
         if (existed_) {
             wchar_t buffer[1024] = {};
             DWORD size = sizeof(buffer) - sizeof(wchar_t), type = 0;
-            if (RegQueryValueExW(k, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) ==
-                    ERROR_SUCCESS &&
+            if (RegQueryValueExW(k, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buffer),
+                                 &size) == ERROR_SUCCESS &&
                 type == REG_SZ)
                 old_ = std::wstring(buffer);
             RegCloseKey(k);
@@ -70,7 +71,8 @@ public:
             set(*old_);
         } else if (existed_) {
             HKEY k = nullptr;
-            if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key_.c_str(), 0, KEY_SET_VALUE, &k) == ERROR_SUCCESS) {
+            if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key_.c_str(), 0, KEY_SET_VALUE, &k) ==
+                ERROR_SUCCESS) {
                 RegDeleteValueW(k, nullptr);
                 RegCloseKey(k);
             }
@@ -85,8 +87,8 @@ public:
 private:
     void set(const std::wstring& value) {
         HKEY k = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, key_.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &k,
-                                  nullptr),
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, key_.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                                  nullptr, &k, nullptr),
                   ERROR_SUCCESS);
         RegSetValueExW(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                        static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
@@ -121,7 +123,8 @@ protected:
         MainFormContext context{platform, *data};
         context.catalogue = catalogue.get();
         context.mode = StartMode::CommandLine;
-        context.commandLine = L"0|" + (folder / L"a.txt").wstring() + L"|" + (folder / L"Sub").wstring() + L"|";
+        context.commandLine = L"0|" + (folder / L"a.txt").wstring() + L"|" +
+                              (folder / L"Sub").wstring() + L"|";
         context.programFile = programFile;
         context.runProcess = [this](TData& d, korv::RunListener& listener) {
             d.F_Env.F_RunProcessing = true;
@@ -143,7 +146,9 @@ protected:
     void storeSetting(const wchar_t* name, uint32_t value) {
         win32.registry.writeValue(kKeys.globalSettings(), name, RegValue::dword(value));
     }
-    bool commandsEnabled() { return get<Button>(L"MN_ButOK").enabled() || get<Button>(L"MN_ButApply").enabled(); }
+    bool commandsEnabled() {
+        return get<Button>(L"MN_ButOK").enabled() || get<Button>(L"MN_ButApply").enabled();
+    }
     TSettings storedSettings() {
         TSettings s;
         ReadSettingsKey(win32.registry, kKeys.globalSettings(), s);
@@ -152,7 +157,9 @@ protected:
 
     // The command a recorder association runs: the argument the shell
     // passes goes to the record file.
-    std::wstring recorder() const { return L"C:\\windows\\system32\\cmd.exe /c echo %1>\"" + record.wstring() + L"\""; }
+    std::wstring recorder() const {
+        return L"C:\\windows\\system32\\cmd.exe /c echo %1>\"" + record.wstring() + L"\"";
+    }
     // What the recorder was given; empty when nothing arrived in 10 s.
     std::wstring recorded() {
         for (int i = 0; i < 200 && !fs::exists(record); ++i) {
@@ -186,8 +193,9 @@ TEST_F(SettingsAboutTest, SaveWritesItsPageAndTheSettingsAtOnceWhateverSaveOnExi
     struct Case {
         const wchar_t *button, *subDir, *ownKey, *otherKey;
     };
-    for (const Case& c : {Case{L"GS_ButFileSave", L"FI_SubDir", L"File Settings", L"Folder Settings"},
-                          Case{L"GS_ButFolderSave", L"FO_SubDir", L"Folder Settings", L"File Settings"}}) {
+    for (const Case& c :
+         {Case{L"GS_ButFileSave", L"FI_SubDir", L"File Settings", L"Folder Settings"},
+          Case{L"GS_ButFolderSave", L"FO_SubDir", L"Folder Settings", L"File Settings"}}) {
         SCOPED_TRACE(testing::Message() << std::string(c.button, c.button + wcslen(c.button)));
         win32.registry.deleteTree(kKeys.root);
         storeSetting(L"FileSave", 0);
@@ -277,14 +285,15 @@ TEST_F(SettingsAboutTest, BoxesLoadTheStoredSettingsAndClosingWritesWhatTheyShow
 
 TEST_F(SettingsAboutTest, DuringARunSettingsAreDisabledWhileAboutStaysUsable) {
     open();
-    const wchar_t* settingsControls[] = {L"GS_LSettings", L"GS_FileSave", L"GS_ButFileSave",
+    const wchar_t* settingsControls[] = {L"GS_LSettings",  L"GS_FileSave",      L"GS_ButFileSave",
                                          L"GS_FolderSave", L"GS_ButFolderSave", L"GS_OtherIcon",
-                                         L"GS_OtherOK", L"GS_OtherShow"};
+                                         L"GS_OtherOK",    L"GS_OtherShow"};
     int enabledDuringRun = -1;
     bool helpDuringRun = false;
     duringRun = [&] {
         enabledDuringRun = 0;
-        for (const wchar_t* name : settingsControls) enabledDuringRun += window->form().find(name)->enabled();
+        for (const wchar_t* name : settingsControls)
+            enabledDuringRun += window->form().find(name)->enabled();
         helpDuringRun = get<Button>(L"AB_ButUserGuide").enabled();
     };
     ASSERT_TRUE(get<CheckBox>(L"FI_SubDir").click());
@@ -294,7 +303,8 @@ TEST_F(SettingsAboutTest, DuringARunSettingsAreDisabledWhileAboutStaysUsable) {
     for (const wchar_t* name : settingsControls) {
         // The icon box follows the desktop's themes (active under Wine).
         bool expected = std::wstring(name) != L"GS_OtherIcon" || IsThemeActive();
-        EXPECT_EQ(window->form().find(name)->enabled(), expected) << std::string(name, name + wcslen(name));
+        EXPECT_EQ(window->form().find(name)->enabled(), expected)
+            << std::string(name, name + wcslen(name));
     }
 }
 
@@ -308,13 +318,16 @@ TEST(SettingsPageThemes, IconBoxIsDisabledWithoutThemesAndKeepsItsState) {
     struct Case {
         bool themes, enabled, iconEnabled;
     };
-    for (const Case& c : {Case{true, true, true}, Case{false, true, false}, Case{true, false, false},
-                          Case{false, false, false}}) {
+    for (const Case& c : {Case{true, true, true}, Case{false, true, false},
+                          Case{true, false, false}, Case{false, false, false}}) {
         SCOPED_TRACE(testing::Message() << "themes " << c.themes << ", enabled " << c.enabled);
-        Form form(L"T_Form", Form::Params{.className = L"KorvSettingsThemeTest", .caption = L"Settings"});
+        Form form(L"T_Form",
+                  Form::Params{.className = L"KorvSettingsThemeTest", .caption = L"Settings"});
         ASSERT_TRUE(form.create());
-        auto& tabs = form.add<TabControl>(L"T_Tabs", form, TabControl::Params{.bounds = {0, 0, 400, 400}});
-        auto& host = form.add<TabPage>(L"T_TSSettings", tabs, TabPage::Params{.caption = L"Settings"});
+        auto& tabs = form.add<TabControl>(L"T_Tabs", form,
+                                          TabControl::Params{.bounds = {0, 0, 400, 400}});
+        auto& host = form.add<TabPage>(L"T_TSSettings", tabs,
+                                       TabPage::Params{.caption = L"Settings"});
         PageContext context{form, data, messages, lists, [](Component*) {}};
         FilePropertiesPage filePage(context, host);
         FolderPropertiesPage folderPage(context, host);
@@ -353,8 +366,10 @@ TEST_F(SettingsAboutTest, AboutShowsTitleBuildAndABlueLinkWithAHandCursor) {
     for (const wchar_t* name : {L"AB_WebValue", L"AB_Donate"}) {
         HWND link = get<PaintedStatic>(name).hwnd();
         SetCursor(LoadCursorW(nullptr, IDC_ARROW));
-        SendMessageW(link, WM_SETCURSOR, reinterpret_cast<WPARAM>(link), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-        EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND)) << std::string(name, name + wcslen(name));
+        SendMessageW(link, WM_SETCURSOR, reinterpret_cast<WPARAM>(link),
+                     MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND))
+            << std::string(name, name + wcslen(name));
     }
     // The title is no link: the arrow stays.
     SetCursor(LoadCursorW(nullptr, IDC_ARROW));
@@ -366,19 +381,23 @@ TEST_F(SettingsAboutTest, AboutShowsTitleBuildAndABlueLinkWithAHandCursor) {
 TEST_F(SettingsAboutTest, AddressesComeFromTheCatalogueAndFallBackToTheBuiltInOnes) {
     struct Case {
         const char* name;
-        const wchar_t* file;  // null: no language file
+        const wchar_t* file;          // null: no language file
         const wchar_t *web, *donate;  // null: hidden
     };
     const Case cases[] = {
         {"no file", nullptr, L"www.korvane.example", L"http://www.korvane.example/donate"},
         {"file without the keys", L"[Misc]\nMSG_GLButOkWarning=Wirklich?\n", L"www.korvane.example",
          L"http://www.korvane.example/donate"},
-        {"addresses of its own", L"[Misc]\nMSG_ABWebAddress=korvane.example/de\nMSG_ABDonateAddress=https://pay.example/donate\n",
+        {"addresses of its own",
+         L"[Misc]\nMSG_ABWebAddress=korvane.example/de\nMSG_ABDonateAddress=https://pay.example/"
+         L"donate\n",
          L"korvane.example/de", L"https://pay.example/donate"},
-        {"emptied addresses", L"[Misc]\nMSG_ABWebAddress=\nMSG_ABDonateAddress=\n", nullptr, nullptr},
+        {"emptied addresses", L"[Misc]\nMSG_ABWebAddress=\nMSG_ABDonateAddress=\n", nullptr,
+         nullptr},
         // The shell would run these as programs.
         {"addresses that are no web pages",
-         L"[Misc]\nMSG_ABWebAddress=file:///C:/windows/notepad.exe\nMSG_ABDonateAddress=FILE:///C:/windows/notepad.exe\n",
+         L"[Misc]\nMSG_ABWebAddress=file:///C:/windows/notepad.exe\nMSG_ABDonateAddress=FILE:///C:/"
+         L"windows/notepad.exe\n",
          nullptr, nullptr},
     };
     // A click would reach the browser: the recorder stands in for it.
@@ -389,7 +408,8 @@ TEST_F(SettingsAboutTest, AddressesComeFromTheCatalogueAndFallBackToTheBuiltInOn
         catalogue = c.file ? std::make_unique<Catalogue>(Catalogue::parse(c.file)) : nullptr;
         const TMessages messages = ResolveMessages(catalogue.get());
         if (catalogue && !catalogue->hasKey(L"Misc", L"MSG_ABWebAddress")) {
-            EXPECT_EQ(messages.MSG_ABWebAddress, L"www.korvane.example") << "a missing key keeps the address";
+            EXPECT_EQ(messages.MSG_ABWebAddress, L"www.korvane.example")
+                << "a missing key keeps the address";
         }
         open();
         auto& web = get<PaintedStatic>(L"AB_WebValue");
@@ -425,7 +445,8 @@ TEST_F(SettingsAboutTest, HelpOpensTheGuideBesideTheProgramByAPathWithoutBlanks)
     ClassesDefault pdf(L".pdf", L"KorvaneTest.Guide");
     ClassesDefault viewer(L"KorvaneTest.Guide\\shell\\open\\command", recorder());
     for (const wchar_t* programFolder : {L"Program Files\\Korvane", L"Korvane"}) {
-        SCOPED_TRACE(testing::Message() << std::string(programFolder, programFolder + wcslen(programFolder)));
+        SCOPED_TRACE(testing::Message()
+                     << std::string(programFolder, programFolder + wcslen(programFolder)));
         const fs::path installed = folder / programFolder;
         fs::create_directories(installed);
         std::ofstream(installed / L"kv.pdf") << "%PDF-1.4\n";
@@ -433,7 +454,8 @@ TEST_F(SettingsAboutTest, HelpOpensTheGuideBesideTheProgramByAPathWithoutBlanks)
         ASSERT_TRUE(get<Button>(L"AB_ButUserGuide").click());
         const std::wstring opened = recorded();
         EXPECT_TRUE(boxes.empty());
-        EXPECT_EQ(opened.find(L' '), std::wstring::npos) << "given to the viewer whole: " << fs::path(opened).string();
+        EXPECT_EQ(opened.find(L' '), std::wstring::npos)
+            << "given to the viewer whole: " << fs::path(opened).string();
         EXPECT_EQ(fs::path(opened).filename(), L"kv.pdf");
         EXPECT_TRUE(fs::equivalent(fs::path(opened), installed / L"kv.pdf"));
         if (installed.wstring().find(L' ') == std::wstring::npos) {

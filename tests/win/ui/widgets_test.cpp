@@ -21,12 +21,15 @@ TDateTime at(int y, int mo, int d, int h, int mi, int s) {
 class WidgetsTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(form.create()); }
-    Form form{L"T_Form", Form::Params{.className = L"KorvWidgetTest", .caption = L"Widgets",
-                                      .clientWidth = 400, .clientHeight = 300}};
+    Form form{L"T_Form", Form::Params{.className = L"KorvWidgetTest",
+                                      .caption = L"Widgets",
+                                      .clientWidth = 400,
+                                      .clientHeight = 300}};
 };
 
 TEST_F(WidgetsTest, ComponentsAreFoundByNameInCreationOrder) {
-    form.add<Label>(L"T_LFirst", form, Label::Params{.caption = L"First", .bounds = {8, 8, 80, 13}});
+    form.add<Label>(L"T_LFirst", form,
+                    Label::Params{.caption = L"First", .bounds = {8, 8, 80, 13}});
     form.add<Button>(L"T_ButGo", form, Button::Params{.caption = L"Go", .bounds = {8, 30, 75, 23}});
     EXPECT_EQ(form.find(L"t_butgo")->caption(), L"Go");
     EXPECT_EQ(form.find(L"T_Form"), &form);
@@ -37,7 +40,8 @@ TEST_F(WidgetsTest, ComponentsAreFoundByNameInCreationOrder) {
 }
 
 TEST_F(WidgetsTest, ControlsAreSizedForTheFormDpi) {
-    auto& b = form.add<Button>(L"T_But", form, Button::Params{.caption = L"OK", .bounds = {175, 425, 75, 23}});
+    auto& b = form.add<Button>(L"T_But", form,
+                               Button::Params{.caption = L"OK", .bounds = {175, 425, 75, 23}});
     RECT r;
     GetWindowRect(b.hwnd(), &r);
     EXPECT_EQ(r.right - r.left, form.scale(75));
@@ -48,12 +52,16 @@ TEST_F(WidgetsTest, ControlsAreSizedForTheFormDpi) {
 }
 
 TEST_F(WidgetsTest, ADpiChangeRelaysOutTheDesign) {
-    auto& b = form.add<Button>(L"T_But", form, Button::Params{.caption = L"OK", .bounds = {100, 200, 75, 23}});
-    auto& tabs = form.add<TabControl>(L"T_Tabs", form, TabControl::Params{.bounds = {8, 8, 200, 150}});
+    auto& b = form.add<Button>(L"T_But", form,
+                               Button::Params{.caption = L"OK", .bounds = {100, 200, 75, 23}});
+    auto& tabs = form.add<TabControl>(L"T_Tabs", form,
+                                      TabControl::Params{.bounds = {8, 8, 200, 150}});
     auto& page = form.add<TabPage>(L"T_TSA", tabs, TabPage::Params{.caption = L"A"});
-    auto& list = form.add<ListView>(L"T_List", page, ListView::Params{.bounds = {0, 0, 100, 100}, .columns = {{L"Name", 120}}});
+    auto& list = form.add<ListView>(
+        L"T_List", page, ListView::Params{.bounds = {0, 0, 100, 100}, .columns = {{L"Name", 120}}});
     RECT suggested{50, 60, 50 + 700, 60 + 500};
-    SendMessageW(form.hwnd(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    SendMessageW(form.hwnd(), WM_DPICHANGED, MAKEWPARAM(144, 144),
+                 reinterpret_cast<LPARAM>(&suggested));
     EXPECT_EQ(form.dpi(), 144);
     RECT r;
     GetWindowRect(b.hwnd(), &r);
@@ -69,7 +77,8 @@ TEST_F(WidgetsTest, ADpiChangeRelaysOutTheDesign) {
 
 TEST_F(WidgetsTest, ButtonsClickOnlyWhenEnabled) {
     int clicks = 0;
-    auto& b = form.add<Button>(L"T_But", form, Button::Params{.caption = L"Go", .bounds = {8, 8, 75, 23}});
+    auto& b = form.add<Button>(L"T_But", form,
+                               Button::Params{.caption = L"Go", .bounds = {8, 8, 75, 23}});
     b.onClick = [&] { ++clicks; };
     EXPECT_TRUE(b.click());
     b.setEnabled(false);
@@ -79,8 +88,10 @@ TEST_F(WidgetsTest, ButtonsClickOnlyWhenEnabled) {
 
 TEST_F(WidgetsTest, ThreeStateBoxCyclesOnUserClicks) {
     auto& box = form.add<CheckBox>(L"T_ReadOnly", form,
-                                   CheckBox::Params{.caption = L"Read-only", .bounds = {8, 8, 100, 17},
-                                                    .threeState = true, .state = CheckState::Grayed});
+                                   CheckBox::Params{.caption = L"Read-only",
+                                                    .bounds = {8, 8, 100, 17},
+                                                    .threeState = true,
+                                                    .state = CheckState::Grayed});
     std::vector<CheckState> seen;
     box.onClick = [&] { seen.push_back(box.state()); };
     EXPECT_EQ(box.state(), CheckState::Grayed);
@@ -91,7 +102,8 @@ TEST_F(WidgetsTest, ThreeStateBoxCyclesOnUserClicks) {
 }
 
 TEST_F(WidgetsTest, DropDownListWorksByCodeNotPosition) {
-    auto& list = form.add<ComboList>(L"T_NameList", form, ComboList::Params{.bounds = {8, 8, 200, 21}});
+    auto& list = form.add<ComboList>(L"T_NameList", form,
+                                     ComboList::Params{.bounds = {8, 8, 200, 21}});
     int changes = 0;
     list.onChange = [&] { ++changes; };
     list.setItems({{L"No changes", 0}, {L"Name UPPERCASE", 30}, {L"Name LOWERCASE", 33}});
@@ -112,8 +124,11 @@ TEST_F(WidgetsTest, PickerTracksItsCheckBoxFromChangeNotifications) {
     TDateTime v = at(2021, 3, 4, 5, 6, 7);
     auto& picker = form.add<DateTimePicker>(
         L"T_CreatedDate", form,
-        DateTimePicker::Params{.kind = DateTimePicker::Kind::Date, .bounds = {8, 8, 114, 21},
-                               .checkBox = true, .checked = true, .value = v});
+        DateTimePicker::Params{.kind = DateTimePicker::Kind::Date,
+                               .bounds = {8, 8, 114, 21},
+                               .checkBox = true,
+                               .checked = true,
+                               .value = v});
     int changes = 0;
     picker.onChange = [&] { ++changes; };
     EXPECT_TRUE(picker.checked());
@@ -131,7 +146,8 @@ TEST_F(WidgetsTest, PickerTracksItsCheckBoxFromChangeNotifications) {
 }
 
 TEST_F(WidgetsTest, TabsHideShowAndWrapIntoRows) {
-    auto& tabs = form.add<TabControl>(L"T_Selector", form, TabControl::Params{.bounds = {8, 8, 200, 200}});
+    auto& tabs = form.add<TabControl>(L"T_Selector", form,
+                                      TabControl::Params{.bounds = {8, 8, 200, 200}});
     auto& a = form.add<TabPage>(L"T_TSA", tabs, TabPage::Params{.caption = L"Folder Properties"});
     auto& b = form.add<TabPage>(L"T_TSB", tabs, TabPage::Params{.caption = L"File Properties"});
     auto& c = form.add<TabPage>(L"T_TSC", tabs, TabPage::Params{.caption = L"Reporting"});
@@ -159,8 +175,8 @@ TEST_F(WidgetsTest, RichEditKeepsLinesAndTheirWeight) {
     log.appendLine(L"");
     log.appendLine(L"C:\\a.txt failed");
     log.appendLine(L"Two\r\nparts", true);
-    EXPECT_EQ(log.lines(), (std::vector<std::wstring>{L"Processing started: now", L"", L"C:\\a.txt failed",
-                                                      L"Two", L"parts"}));
+    EXPECT_EQ(log.lines(), (std::vector<std::wstring>{L"Processing started: now", L"",
+                                                      L"C:\\a.txt failed", L"Two", L"parts"}));
     EXPECT_TRUE(log.lineBold(0));
     EXPECT_FALSE(log.lineBold(2));
     EXPECT_TRUE(log.lineBold(4));
@@ -181,17 +197,19 @@ TEST_F(WidgetsTest, LongContentIsKeptWhole) {
     ASSERT_EQ(lines.size(), 500u);
     EXPECT_EQ(lines.back(), path + L"499");
 
-    auto& list = form.add<ListView>(L"T_List", form,
-                                    ListView::Params{.bounds = {8, 8, 300, 200}, .columns = {{L"Folder", 120}}});
+    auto& list = form.add<ListView>(
+        L"T_List", form,
+        ListView::Params{.bounds = {8, 8, 300, 200}, .columns = {{L"Folder", 120}}});
     const std::wstring deep = L"C:\\" + std::wstring(3000, L'd');
     list.addRow({deep});
     EXPECT_EQ(list.cell(0, 0), deep);
 }
 
 TEST_F(WidgetsTest, ReportListHoldsRowsAndColumns) {
-    auto& list = form.add<ListView>(L"T_List", form,
-                                    ListView::Params{.bounds = {8, 8, 300, 200},
-                                                     .columns = {{L"Name - O", 120}, {L"Folder", 120}}});
+    auto& list = form.add<ListView>(
+        L"T_List", form,
+        ListView::Params{.bounds = {8, 8, 300, 200},
+                         .columns = {{L"Name - O", 120}, {L"Folder", 120}}});
     list.addRow({L"a.txt", L"C:\\data"});
     list.addRow({L"b.txt", L"C:\\"});
     EXPECT_EQ(list.columnCount(), 2);
@@ -206,8 +224,10 @@ TEST_F(WidgetsTest, ReportListHoldsRowsAndColumns) {
 }
 
 TEST_F(WidgetsTest, EscapePressesTheCancelButton) {
-    auto& cancel = form.add<Button>(L"T_ButCancel", form, Button::Params{.caption = L"Cancel", .bounds = {8, 8, 75, 23}});
-    auto& box = form.add<CheckBox>(L"T_Box", form, CheckBox::Params{.caption = L"Box", .bounds = {8, 40, 75, 17}});
+    auto& cancel = form.add<Button>(L"T_ButCancel", form,
+                                    Button::Params{.caption = L"Cancel", .bounds = {8, 8, 75, 23}});
+    auto& box = form.add<CheckBox>(L"T_Box", form,
+                                   CheckBox::Params{.caption = L"Box", .bounds = {8, 40, 75, 17}});
     int clicks = 0;
     cancel.onClick = [&] { ++clicks; };
     form.setCancelButton(&cancel);

@@ -29,8 +29,12 @@ public:
     PhotoDateReading ReadPhotoDate(const std::wstring&) override { return {}; }
 };
 
-uint64_t Ticks(const FILETIME& ft) { return (uint64_t{ft.dwHighDateTime} << 32) | ft.dwLowDateTime; }
-FILETIME FromTicks(uint64_t t) { return FILETIME{static_cast<DWORD>(t), static_cast<DWORD>(t >> 32)}; }
+uint64_t Ticks(const FILETIME& ft) {
+    return (uint64_t{ft.dwHighDateTime} << 32) | ft.dwLowDateTime;
+}
+FILETIME FromTicks(uint64_t t) {
+    return FILETIME{static_cast<DWORD>(t), static_cast<DWORD>(t >> 32)};
+}
 
 std::wstring Long(const std::wstring& path) { return L"\\\\?\\" + path; }
 
@@ -100,7 +104,8 @@ TEST(UndoRealFiles, StampsCaseAndAttributesComeBackExactly) {
     ProcessServices services{fs, tz, clock, random, format, photos, nullptr, nullptr, &recorder};
     TProcess process(fi, fo, env, services, {});
     ASSERT_TRUE(process.Execute().ok());
-    ASSERT_EQ(env.F_RunFIFailed, 0u) << std::string(process.LastFailure().begin(), process.LastFailure().end());
+    ASSERT_EQ(env.F_RunFIFailed, 0u)
+        << std::string(process.LastFailure().begin(), process.LastFailure().end());
     ASSERT_EQ(env.F_RunFISuccess, 2u);
 
     // The run did change them.
@@ -119,7 +124,8 @@ TEST(UndoRealFiles, StampsCaseAndAttributesComeBackExactly) {
     struct Expect {
         std::wstring path, name;
         Stamps stamps;
-    } expects[] = {{data + L"\\Mixed.Txt", L"Mixed.Txt", mixed}, {deep + L"\\Deep.Txt", L"Deep.Txt", inDeep}};
+    } expects[] = {{data + L"\\Mixed.Txt", L"Mixed.Txt", mixed},
+                   {deep + L"\\Deep.Txt", L"Deep.Txt", inDeep}};
     for (const auto& e : expects) {
         const WIN32_FIND_DATAW now = Find(e.path);
         EXPECT_EQ(std::wstring(now.cFileName), e.name);

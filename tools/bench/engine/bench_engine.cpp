@@ -66,7 +66,8 @@ void RemoveTree(const std::wstring& root) {
 
 // The calls of a run over the tree, with nothing around them; `lookUps`
 // single-path searches per item.
-void CallsLoop(const std::wstring& folder, FILETIME shift, bool hide, int lookUps, bool& volumeKnown) {
+void CallsLoop(const std::wstring& folder, FILETIME shift, bool hide, int lookUps,
+               bool& volumeKnown) {
     WIN32_FIND_DATAW fd;
     HANDLE search = FindFirstFileW((folder + L"\\*.*").c_str(), &fd);
     if (search == INVALID_HANDLE_VALUE) return;
@@ -90,8 +91,9 @@ void CallsLoop(const std::wstring& folder, FILETIME shift, bool hide, int lookUp
                                   &serial, &maxLen, &flags, fsName, MAX_PATH + 1);
             volumeKnown = true;
         }
-        HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_BACKUP_SEMANTICS | FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_ATTRIBUTE_NORMAL,
+                               nullptr);
         if (h != INVALID_HANDLE_VALUE) {
             SetFileTime(h, &one.ftCreationTime, &shift, &shift);
             CloseHandle(h);
@@ -107,7 +109,8 @@ void CallsLoop(const std::wstring& folder, FILETIME shift, bool hide, int lookUp
 int wmain() {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    const std::wstring root = std::wstring(temp) + L"korv-bench-engine-" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring root = std::wstring(temp) + L"korv-bench-engine-" +
+                              std::to_wstring(GetCurrentProcessId());
     MakeTree(root);
 
     TFI fi;
@@ -160,7 +163,8 @@ int wmain() {
     RemoveTree(root);
 
     const double items = double(kRounds) * kFolders * kFilesPerFolder;
-    std::printf("files per pass           %d (%d passes each, interleaved)\n", kFolders * kFilesPerFolder, kRounds);
+    std::printf("files per pass           %d (%d passes each, interleaved)\n",
+                kFolders * kFilesPerFolder, kRounds);
     std::printf("engine processed         %u ok, %u failed\n", processed, failed);
     std::printf("engine                   %.3f s  %.1f us/file\n", engine, engine / items * 1e6);
     std::printf("minimal loop             %.3f s  %.1f us/file\n", minimal, minimal / items * 1e6);

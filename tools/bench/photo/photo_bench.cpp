@@ -30,17 +30,20 @@ std::wstring photoPath(const std::string& dir, int i) {
 test::Bytes samplePhoto(int i) {
     using namespace korv::test;
     const auto L = ByteOrder::Little;
-    const std::string date = "2015:08:" + std::string(i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1) + " 12:34:56";
+    const std::string date = "2015:08:" + std::string(i % 28 < 9 ? "0" : "") +
+                             std::to_string(i % 28 + 1) + " 12:34:56";
     TiffBlock t;
-    t.ifd0 = {Ascii(0x010F, "Maker"), Ascii(0x0110, "Model 1"), Short(0x0112, 1, L), Ascii(0x0132, date)};
-    t.exif = {Ascii(0x9003, date), Ascii(0x9004, date), Ascii(0x9290, "12"), Ascii(0x9291, "12"),
-              Ascii(0x9292, "12"), Undefined(0x9000, {'0', '2', '3', '1'}), Short(0xA002, 240, L),
-              Short(0xA003, 180, L), Undefined(0x927C, Bytes(2000, 0x5A))};
+    t.ifd0 = {Ascii(0x010F, "Maker"), Ascii(0x0110, "Model 1"), Short(0x0112, 1, L),
+              Ascii(0x0132, date)};
+    t.exif = {Ascii(0x9003, date),   Ascii(0x9004, date),   Ascii(0x9290, "12"),
+              Ascii(0x9291, "12"),   Ascii(0x9292, "12"),   Undefined(0x9000, {'0', '2', '3', '1'}),
+              Short(0xA002, 240, L), Short(0xA003, 180, L), Undefined(0x927C, Bytes(2000, 0x5A))};
     t.thumbnail = TinyImage();
     std::string x = date;
     x[4] = x[7] = '-';
     x[10] = 'T';
-    const std::string packet = XmpPacket({{"exif:DateTimeOriginal", x}, {"tiff:DateTime", x}}, 2048);
+    const std::string packet = XmpPacket({{"exif:DateTimeOriginal", x}, {"tiff:DateTime", x}},
+                                         2048);
     const Bytes big = LargeThumbnail();  // the image data of every sample
     Bytes photo = {0xFF, 0xD8};
     for (const Bytes& s : {JfifSegment(), ExifSegment(t.build()), XmpSegment(packet)})
@@ -70,7 +73,8 @@ int main(int argc, char** argv) {
         if (mode == "make") {
             const test::Bytes b = samplePhoto(i);
             std::ofstream(bench::Narrow(path), std::ios::binary)
-                .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+                .write(reinterpret_cast<const char*>(b.data()),
+                       static_cast<std::streamsize>(b.size()));
             ++ok;
         } else if (mode == "read") {
             if (ReadPhotoDate(fs, path).accepted) ++ok;
@@ -81,7 +85,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%s %d/%d %.3f\n", mode.c_str(), ok, count, seconds);
     return ok == count ? 0 : 1;
 }

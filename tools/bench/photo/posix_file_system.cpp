@@ -34,7 +34,8 @@ public:
     ErrorCode read(void* buffer, size_t size, size_t& got) override {
         got = 0;
         while (got < size) {
-            const ssize_t n = ::pread(fd_, static_cast<char*>(buffer) + got, size - got, static_cast<off_t>(pos_));
+            const ssize_t n = ::pread(fd_, static_cast<char*>(buffer) + got, size - got,
+                                      static_cast<off_t>(pos_));
             if (n < 0) return fromErrno();
             if (n == 0) break;
             got += static_cast<size_t>(n);
@@ -45,7 +46,8 @@ public:
     ErrorCode write(const void* buffer, size_t size) override {
         size_t done = 0;
         while (done < size) {
-            const ssize_t n = ::pwrite(fd_, static_cast<const char*>(buffer) + done, size - done, static_cast<off_t>(pos_));
+            const ssize_t n = ::pwrite(fd_, static_cast<const char*>(buffer) + done, size - done,
+                                       static_cast<off_t>(pos_));
             if (n <= 0) return fromErrno();
             done += static_cast<size_t>(n);
             pos_ += static_cast<uint64_t>(n);
@@ -66,7 +68,9 @@ public:
         out = static_cast<uint64_t>(st.st_size);
         return err::kSuccess;
     }
-    ErrorCode truncate() override { return ftruncate(fd_, static_cast<off_t>(pos_)) == 0 ? err::kSuccess : fromErrno(); }
+    ErrorCode truncate() override {
+        return ftruncate(fd_, static_cast<off_t>(pos_)) == 0 ? err::kSuccess : fromErrno();
+    }
     ErrorCode flush() override { return err::kSuccess; }  // like the tools beside it: no fsync
 
 private:
@@ -84,8 +88,9 @@ ErrorCode PosixFileSystem::getAttributes(const std::wstring& path, uint32_t& att
     return err::kSuccess;
 }
 
-std::unique_ptr<File> PosixFileSystem::openFile(const std::wstring& path, FileAccess access, uint32_t,
-                                                Disposition disposition, ErrorCode& error) {
+std::unique_ptr<File> PosixFileSystem::openFile(const std::wstring& path, FileAccess access,
+                                                uint32_t, Disposition disposition,
+                                                ErrorCode& error) {
     int flags = access == FileAccess::ReadWrite ? O_RDWR : O_RDONLY;
     if (disposition == Disposition::CreateNew) flags |= O_CREAT | O_EXCL;
     if (disposition == Disposition::CreateAlways) flags |= O_CREAT | O_TRUNC;
@@ -98,11 +103,13 @@ std::unique_ptr<File> PosixFileSystem::openFile(const std::wstring& path, FileAc
     return std::make_unique<PosixFile>(fd);
 }
 
-ErrorCode PosixFileSystem::replaceFile(const std::wstring& replaced, const std::wstring& replacement) {
+ErrorCode PosixFileSystem::replaceFile(const std::wstring& replaced,
+                                       const std::wstring& replacement) {
     struct stat st;
     if (stat(Narrow(replaced).c_str(), &st) != 0) return fromErrno();
     chmod(Narrow(replacement).c_str(), st.st_mode & 07777);
-    return ::rename(Narrow(replacement).c_str(), Narrow(replaced).c_str()) == 0 ? err::kSuccess : fromErrno();
+    return ::rename(Narrow(replacement).c_str(), Narrow(replaced).c_str()) == 0 ? err::kSuccess
+                                                                                : fromErrno();
 }
 
 ErrorCode PosixFileSystem::deleteFile(const std::wstring& path) {

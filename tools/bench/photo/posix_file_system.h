@@ -8,7 +8,8 @@ namespace korv::bench {
 
 class PosixFileSystem final : public FileSystem {
 public:
-    std::unique_ptr<DirSearch> findFirst(const std::wstring&, FindData&, ErrorCode& error) override {
+    std::unique_ptr<DirSearch> findFirst(const std::wstring&, FindData&,
+                                         ErrorCode& error) override {
         error = err::kNotSupported;
         return nullptr;
     }
@@ -24,7 +25,9 @@ public:
     }
     std::unique_ptr<File> openFile(const std::wstring& path, FileAccess access, uint32_t shareMode,
                                    Disposition disposition, ErrorCode& error) override;
-    ErrorCode moveFile(const std::wstring&, const std::wstring&) override { return err::kNotSupported; }
+    ErrorCode moveFile(const std::wstring&, const std::wstring&) override {
+        return err::kNotSupported;
+    }
     ErrorCode replaceFile(const std::wstring& replaced, const std::wstring& replacement) override;
     ErrorCode deleteFile(const std::wstring& path) override;
     ErrorCode createDirectory(const std::wstring&) override { return err::kNotSupported; }

@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const PhotoDateResult after = ReadPhotoDate(volume, path);
     if (before.hasDate) {
         int64_t want = 0, got = 0;
-        if (!after.accepted || !DateTimeToMs(value, want) || !DateTimeToMs(after.value, got) || want / 1000 != got / 1000)
+        if (!after.accepted || !DateTimeToMs(value, want) || !DateTimeToMs(after.value, got) ||
+            want / 1000 != got / 1000)
             std::abort();
     }
     return 0;

@@ -11,17 +11,23 @@ using namespace korv::test;
 namespace {
 
 void save(const std::filesystem::path& dir, const std::string& name, const Bytes& b) {
-    std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                                       static_cast<std::streamsize>(b.size()));
+    std::ofstream(dir / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 TiffBlock full(ByteOrder o, bool nul) {
     TiffBlock t;
     t.order = o;
-    t.ifd0 = {Ascii(0x010F, "Maker"), Ascii(0x0132, "2015:08:13 12:34:56", nul), Short(0x0128, 2, o)};
-    t.exif = {Ascii(0x9003, "2015:08:13 12:34:56", nul), Ascii(0x9004, "2015:08:13 12:34:56"),
-              Ascii(0x9291, "12"), Ascii(0x9292, "5"), Short(0xA002, 4000, o), Undefined(0x927C, Bytes(24, 'n')),
-              SLong(0xEA1D, 4, o), Undefined(0xEA1C, {0x1C, 0xEA, 0, 0, 0, 0})};
+    t.ifd0 = {Ascii(0x010F, "Maker"), Ascii(0x0132, "2015:08:13 12:34:56", nul),
+              Short(0x0128, 2, o)};
+    t.exif = {Ascii(0x9003, "2015:08:13 12:34:56", nul),
+              Ascii(0x9004, "2015:08:13 12:34:56"),
+              Ascii(0x9291, "12"),
+              Ascii(0x9292, "5"),
+              Short(0xA002, 4000, o),
+              Undefined(0x927C, Bytes(24, 'n')),
+              SLong(0xEA1D, 4, o),
+              Undefined(0xEA1C, {0x1C, 0xEA, 0, 0, 0, 0})};
     t.interop = {Ascii(0x0001, "R98")};
     t.gps = {TagEntry{0x0000, 1, 4, {2, 3, 0, 0}, {}}, Ascii(0x0001, "N")};
     t.thumbnail = TinyImage();
@@ -38,12 +44,14 @@ int main(int argc, char** argv) {
                                           {"tiff:DateTime", "2015-08-13T12:34:56"}},
                                          64);
     save(dir, "in_place_ii.jpg",
-         Jpeg({JfifSegment(), ExifSegment(full(ByteOrder::Little, true).build()), XmpSegment(packet)}));
+         Jpeg({JfifSegment(), ExifSegment(full(ByteOrder::Little, true).build()),
+               XmpSegment(packet)}));
     save(dir, "rewrite_mm.jpg",
          Jpeg({ExifSegment(full(ByteOrder::Big, false).build()),
                XmpSegment(CompactXmpPacket("exif:DateTimeOriginal=\"1\"")), IccSegment()}));
     TiffBlock fromIfd0;
-    fromIfd0.ifd0 = {TagEntry{0x02BC, 1, static_cast<uint32_t>(packet.size()), Bytes(packet.begin(), packet.end()), {}}};
+    fromIfd0.ifd0 = {TagEntry{
+        0x02BC, 1, static_cast<uint32_t>(packet.size()), Bytes(packet.begin(), packet.end()), {}}};
     fromIfd0.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
     save(dir, "xmp_in_ifd0.jpg", Jpeg({ExifSegment(fromIfd0.build())}));
     save(dir, "no_metadata.jpg", TinyImage());

@@ -52,7 +52,8 @@ bool waitFor(const std::function<bool()>& done, int seconds) {
 // of another process, it reads the caption the system keeps for it.
 int textLength(HWND control) {
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(control, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length)) return 0;
+    if (!SendMessageTimeoutW(control, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length))
+        return 0;
     return static_cast<int>(length);
 }
 
@@ -83,26 +84,35 @@ int showPage(HWND window, int index) {
 
 int wmain(int argc, wchar_t** argv) {
     HWND window = nullptr;
-    if (!waitFor([&] { return (window = FindWindowW(L"TMN_Form", nullptr)) && IsWindowVisible(window); }, 60))
+    if (!waitFor(
+            [&] { return (window = FindWindowW(L"TMN_Form", nullptr)) && IsWindowVisible(window); },
+            60))
         return fail("no visible main window");
     if (argc == 3 && lstrcmpW(argv[1], L"--page") == 0) return showPage(window, _wtoi(argv[2]));
 
     HWND simulate = child(window, L"Button", L"Simulation mode");
     HWND apply = child(window, L"Button", L"Apply");
     HWND log = child(window, L"RICHEDIT50W", nullptr);
-    if (!simulate || !apply || !log) return fail("main window without its simulation switch, Apply or log");
+    if (!simulate || !apply || !log)
+        return fail("main window without its simulation switch, Apply or log");
 
     // Posted, not sent: the window handles a click in its own time.
-    if (SendMessageW(simulate, BM_GETCHECK, 0, 0) != BST_CHECKED) PostMessageW(simulate, BM_CLICK, 0, 0);
-    if (!waitFor([&] { return SendMessageW(simulate, BM_GETCHECK, 0, 0) == BST_CHECKED && IsWindowEnabled(apply); }, 20))
+    if (SendMessageW(simulate, BM_GETCHECK, 0, 0) != BST_CHECKED)
+        PostMessageW(simulate, BM_CLICK, 0, 0);
+    if (!waitFor(
+            [&] {
+                return SendMessageW(simulate, BM_GETCHECK, 0, 0) == BST_CHECKED &&
+                       IsWindowEnabled(apply);
+            },
+            20))
         return fail("simulation switch not ticked");
 
     PostMessageW(apply, BM_CLICK, 0, 0);
     // The run disables the switch and fills the log; the switch is enabled
     // again when the run has ended.
     if (!waitFor([&] { return textLength(log) > 0 && IsWindowEnabled(simulate); }, 120)) {
-        std::fprintf(stderr, "korv_demo_driver: log of %d characters, switch %s\n",
-                     textLength(log), IsWindowEnabled(simulate) ? "enabled" : "disabled");
+        std::fprintf(stderr, "korv_demo_driver: log of %d characters, switch %s\n", textLength(log),
+                     IsWindowEnabled(simulate) ? "enabled" : "disabled");
         return fail("the run did not end");
     }
     std::printf("run ended\n");

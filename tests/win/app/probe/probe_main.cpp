@@ -28,7 +28,7 @@ std::wstring environment(const wchar_t* name) {
     return got && got < 32768 ? std::wstring(value, got) : std::wstring();
 }
 
-std::wstring g_report;   // what the report file will hold
+std::wstring g_report;  // what the report file will hold
 bool g_intakeSeen = false;
 LRESULT g_copyDataResult = -1;
 
@@ -45,8 +45,8 @@ std::wstring oneLine(std::wstring text) {
 
 // Watches the window's WM_COPYDATA: after the window has handled it (intake
 // and pages included), the loop ends.
-LRESULT CALLBACK watchCopyData(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                               UINT_PTR, DWORD_PTR) {
+LRESULT CALLBACK watchCopyData(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                               DWORD_PTR) {
     LRESULT result = DefSubclassProc(window, message, wParam, lParam);
     if (message == WM_COPYDATA && !g_intakeSeen) {
         g_copyDataResult = result;
@@ -76,9 +76,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     const std::wstring reportPath = environment(L"KORV_PROBE_OUT");
     korv::app::StartupHooks hooks;
     hooks.showInformation = [](const std::wstring& text) { note(L"info", oneLine(text)); };
-    korv::ui::SetMessageBoxObserver([](const std::wstring& text, bool) {
-        note(L"box", oneLine(text));
-    });
+    korv::ui::SetMessageBoxObserver(
+        [](const std::wstring& text, bool) { note(L"box", oneLine(text)); });
     hooks.handOverTimeoutMs = static_cast<unsigned>(
         std::wcstoul(environment(L"KORV_PROBE_HANDOVER_MS").c_str(), nullptr, 10));
     hooks.windowsCreated = [](korv::app::RunningApp& app) {
