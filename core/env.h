@@ -69,7 +69,16 @@ struct SnapshotServices {
 // ---- Failure reason --------------------------------------------------------
 
 // The step of an item's write sequence that failed.
-enum class FailStep : uint8_t { None, Attributes, Compression, TimeStamps, PhotoDate, NameCase };
+// UndoJournal: the old values could not be recorded, so nothing was written.
+enum class FailStep : uint8_t {
+    None,
+    Attributes,
+    Compression,
+    TimeStamps,
+    PhotoDate,
+    NameCase,
+    UndoJournal
+};
 
 // Why the item just processed failed, kept as data so that the log and the
 // detailed report each show it in their place (engine/failure_reason.h

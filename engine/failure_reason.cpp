@@ -15,6 +15,7 @@ std::wstring FailStepText(const TMessages& m, FailStep step) {
         case FailStep::TimeStamps: return m.MSG_GLFailTimeStamps;
         case FailStep::PhotoDate: return m.MSG_GLFailPhotoDate;
         case FailStep::NameCase: return m.MSG_GLFailNameCase;
+        case FailStep::UndoJournal: return m.MSG_GLFailUndoJournal;
         case FailStep::None: break;
     }
     return {};

@@ -84,9 +84,24 @@ RunOutcome TProcess::Execute() {
                             (!fo_.F_Filter.F_Name ||
                              folderExceptions_.Compile(fo_.F_Filter.F_NameList, maskError));
 
+    // A change that could not be undone is not made: without its journal
+    // a real run writes nothing.
+    journaling_ = false;
+    ErrorCode journalError = err::kSuccess;
+    if (masksValid && services_.journal && !env_.F_RunSimulate) {
+        journalError = services_.journal->Begin();
+        journaling_ = journalError == err::kSuccess;
+    }
+
     Log(0);
     if (!masksValid) {
         outcome.error = MaskErrorText(messages_, maskError);
+    } else if (journalError != err::kSuccess) {
+        std::wstring reason = FormatPlaceholders(messages_.MSG_GLFailError,
+                                                 {std::to_wstring(journalError)});
+        const std::wstring text = services_.fs.errorText(journalError);
+        if (!text.empty()) reason += L", " + text;
+        outcome.error = FormatPlaceholders(messages_.MSG_GLRunNoUndoJournal, {reason});
     } else {
         try {
             const size_t count = env_.F_IntItems.size();
@@ -110,7 +125,9 @@ RunOutcome TProcess::Execute() {
             outcome.error = FormatPlaceholders(messages_.MSG_GLRunEnded, {Widen(e.what())});
         }
         RestampAll();
+        if (journaling_) services_.journal->End();
     }
+    journaling_ = false;
     walk_.clear();
     env_.F_RunProcessing = false;
     Log(2);
@@ -335,12 +352,22 @@ bool TProcess::ApplyItem(const ItemPlan& plan) {
         changes.writeTimes = plan.stampOptions.dateTime;
         changes.writePhoto = plan.photoKnown && stamps->photo != env_.F_CurPhotoValue;
         changes.photoDates = PhotoDatesOf(plan.stampOptions, stamps->photo);
+        const ErrorCode journalError = journaling_ && !env_.F_RunSimulate
+                                           ? services_.journal->Intent(changes.diskPath,
+                                                                       PlannedUndoParts(changes))
+                                           : err::kSuccess;
         if (env_.F_RunSimulate) {
             success = true;
+        } else if (journalError != err::kSuccess) {
+            TFailReason reason;
+            reason.step = FailStep::UndoJournal;
+            reason.systemError = journalError;
+            Fail(reason);
         } else {
             const WriteResult written = WriteItemChanges(
                 services_.fs, services_.tz, plan.isFile ? services_.photoWriter : nullptr, changes);
             success = written.success;
+            if (journaling_) services_.journal->Done(written.finalPath);
             if (written.folderTouched) FolderChanged(FolderPart(written.finalPath));
             if (!success) Fail(written.reason);
             if (success && !plan.isFile && changes.writeTimes)

@@ -16,6 +16,7 @@
 #include "engine/filters.h"
 #include "engine/photo_date_writer.h"
 #include "engine/stamp_computation.h"
+#include "engine/undo/run_journal.h"
 #include "lang/messages.h"
 #include "sys/clock.h"
 #include "sys/date_format.h"
@@ -42,6 +43,9 @@ struct ProcessServices {
     PhotoDateSource& photoSource;
     PhotoDateWriter* photoWriter = nullptr;  // none: every photo date write fails
     const TMessages* messages = nullptr;     // none: the English texts
+    // Records every item's old values before a real run writes it; none:
+    // the run cannot be undone.
+    RunJournal* journal = nullptr;
 };
 
 // How a run ended. `error` is empty unless the run could not start (a
@@ -133,6 +137,7 @@ private:
     std::wstring lastFailure_;
     std::map<std::wstring, bool> ntfsByDrive_;
     std::map<std::wstring, StampedFolder> stampedFolders_;  // by lower-case path
+    bool journaling_ = false;
     const TMessages& messages_;
 };
 

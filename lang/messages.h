@@ -77,6 +77,7 @@ struct TMessages {
     std::wstring MSG_GLFailTimeStamps;
     std::wstring MSG_GLFailPhotoDate;
     std::wstring MSG_GLFailNameCase;
+    std::wstring MSG_GLFailUndoJournal;
     std::wstring MSG_GLFailError;
     std::wstring MSG_GLFailStampRange;
     std::wstring MSG_GLPhotoReadOnly;
@@ -88,6 +89,7 @@ struct TMessages {
     std::wstring MSG_GLPhotoFileSystem;
     std::wstring MSG_GLPhotoOutOfRange;
     std::wstring MSG_GLRunMask;
+    std::wstring MSG_GLRunNoUndoJournal;
     std::wstring MSG_GLRunMaskStars;
     std::wstring MSG_GLRunMaskSet;
     std::wstring MSG_GLRunEnded;

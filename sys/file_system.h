@@ -133,6 +133,17 @@ public:
         (void)out;
         return err::kNotSupported;
     }
+
+    // GetFileInformationByHandle on the item opened with backup semantics:
+    // the volume serial number and the 64-bit file index, which tell a file
+    // from another one put in its place. The default reports kNotSupported.
+    virtual ErrorCode fileIdentity(const std::wstring& path, uint32_t& volumeSerial,
+                                   uint64_t& fileId) {
+        (void)path;
+        (void)volumeSerial;
+        (void)fileId;
+        return err::kNotSupported;
+    }
 };
 
 }  // namespace korv

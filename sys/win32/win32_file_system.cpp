@@ -297,6 +297,21 @@ std::wstring Win32FileSystem::errorText(ErrorCode code) {
     return text;
 }
 
+ErrorCode Win32FileSystem::fileIdentity(const std::wstring& path, uint32_t& volumeSerial,
+                                        uint64_t& fileId) {
+    // No access rights, as for finalPath: an item held open without
+    // sharing still answers.
+    win32::FileHandle h(CreateFileW(extendedPath(path).c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!h) return lastError();
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(h.get(), &info)) return lastError();
+    volumeSerial = info.dwVolumeSerialNumber;
+    fileId = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return err::kSuccess;
+}
+
 ErrorCode Win32FileSystem::finalPath(const std::wstring& path, std::wstring& out) {
     // A bare drive ("C:") names the drive's current folder to CreateFileW;
     // here it means the root.

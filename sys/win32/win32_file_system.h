@@ -25,6 +25,8 @@ public:
     std::wstring errorText(ErrorCode code) override;
     // The normalized DOS path without its "\\?\" or "\\?\UNC\" prefix.
     ErrorCode finalPath(const std::wstring& path, std::wstring& out) override;
+    ErrorCode fileIdentity(const std::wstring& path, uint32_t& volumeSerial,
+                           uint64_t& fileId) override;
 };
 
 }  // namespace korv

@@ -131,8 +131,14 @@ struct OpenRecord {
     bool external;
 };
 
+uint64_t NextFileIndex() {
+    static uint64_t next = 0x10000;
+    return ++next;
+}
+
 struct Node {
     Entry data;
+    uint64_t fileIndex = NextFileIndex();
     std::map<std::wstring, std::shared_ptr<Node>> children;  // by folded name
     std::vector<OpenRecord> opens;
     std::wstring linkTarget;  // a folder link: the whole path it points to
@@ -163,12 +169,15 @@ struct MemoryFileSystem::State {
     Clock* clock = nullptr;
     uint64_t nextId = 1;
     std::map<Operation, size_t> calls;
+    size_t callsToFailure = 0;  // counts down; the call that reaches 0 fails
+    ErrorCode failureError = err::kSuccess;
 
     FileTime now() const { return clock != nullptr ? clock->utcNow() : FileTime{}; }
 
     // Every call passes here first, so this is also where it is counted.
     ErrorCode injected(Operation op, const std::wstring& key) {
         ++calls[op];
+        if (callsToFailure != 0 && --callsToFailure == 0) return failureError;
         for (auto it = injections.begin(); it != injections.end(); ++it) {
             if (it->op != op || (!it->key.empty() && it->key != key)) continue;
             const ErrorCode e = it->error;
@@ -856,6 +865,7 @@ ErrorCode MemoryFileSystem::replaceFile(const std::wstring& replaced,
     Entry& d = fd.node->data;
     const Entry& n = fn.node->data;
     d.content = n.content;
+    fd.node->fileIndex = fn.node->fileIndex;
     d.modified = n.modified;
     d.accessed = n.accessed;
     fn.parent->children.erase(folded(fn.leaf));
@@ -954,6 +964,26 @@ ErrorCode MemoryFileSystem::finalPath(const std::wstring& path, std::wstring& ou
     for (const auto& v : st.volumes) root = root || v.top == node;
     if (root) text += L'\\';
     out = text;
+    return err::kSuccess;
+}
+
+void MemoryFileSystem::failCallNumber(size_t number, ErrorCode error) {
+    state_->callsToFailure = number;
+    state_->failureError = error;
+}
+
+ErrorCode MemoryFileSystem::fileIdentity(const std::wstring& path, uint32_t& volumeSerial,
+                                         uint64_t& fileId) {
+    State& st = *state_;
+    if (const ErrorCode e = st.injected(Operation::FileIdentity, keyOf(st, path))) return e;
+    Parsed p;
+    Found f;
+    if (const ErrorCode e = resolve(st, path, p, f)) return e;
+    if (!f.node) return err::kFileNotFound;
+    volumeSerial = 1;
+    for (size_t i = 0; i < st.volumes.size(); ++i)
+        if (&st.volumes[i] == p.volume) volumeSerial = static_cast<uint32_t>(i + 1);
+    fileId = f.node->fileIndex;
     return err::kSuccess;
 }
 

@@ -59,6 +59,7 @@ enum class Operation {
     FindNext,  // DirSearch::next
     Position,  // File::position
     Close,     // a search, item handle or file closed (FindClose, CloseHandle)
+    FileIdentity,
 };
 
 struct EntryTimes {
@@ -129,6 +130,10 @@ public:
     // nothing. An empty path matches every path.
     void failNext(Operation op, const std::wstring& path, ErrorCode error, int times = 1);
 
+    // The `number`-th call from now (1 for the next one), of any operation,
+    // fails with `error` and changes nothing; 0 cancels it.
+    void failCallNumber(size_t number, ErrorCode error);
+
     // How often each call reached the volume since it was made or since
     // resetCalls(); a failed or injected call counts too.
     size_t calls(Operation op) const;
@@ -161,6 +166,11 @@ public:
     // The path as stored, every link on it resolved; a volume root keeps its
     // trailing backslash ("C:\").
     ErrorCode finalPath(const std::wstring& path, std::wstring& out) override;
+    // Every entry has an index of its own for its lifetime, kept through
+    // renames; the serial is the volume's position in addVolume order + 1.
+    // ReplaceFileW leaves the replacement's index on the result, as NTFS does.
+    ErrorCode fileIdentity(const std::wstring& path, uint32_t& volumeSerial,
+                           uint64_t& fileId) override;
 
     struct State;  // shared with the open handles, which may outlive a call
 

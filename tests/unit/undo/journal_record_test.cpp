@@ -1,0 +1,95 @@
+// The journal's records on disk: every kind survives the round trip, and a
+// record cut short or damaged ends the readable journal without harm.
+#include "engine/undo/journal_record.h"
+
+#include <gtest/gtest.h>
+
+namespace korv {
+namespace {
+
+std::vector<JournalRecord> EveryKind() {
+    ItemFacts facts;
+    facts.path = L"C:\\" + std::wstring(1000, L'd') +
+                 L"\\\u00e9t\u00e9.JPG";  // longer than MAX_PATH
+    facts.name = L"\u00e9t\u00e9.JPG";
+    facts.idKnown = true;
+    facts.volumeSerial = 0xA1B2C3D4;
+    facts.fileId = 0x0123456789ABCDEFull;
+    facts.fileSystem = L"NTFS";
+    facts.attributes = 0x2827;
+    facts.created = {132000000001234567ull};
+    facts.modified = {132000000007654321ull};
+    facts.accessed = {1};
+    facts.size = 5'000'000'000ull;
+
+    std::vector<JournalRecord> out(8);
+    out[0].type = RecordType::Header;
+    out[0].started = {133000000000000001ull};
+    out[0].processId = 4242;
+    out[1].type = RecordType::Intent;
+    out[1].sequence = 7;
+    out[1].parts = 0x1F;
+    out[1].facts = facts;
+    out[2].type = RecordType::Done;
+    out[2].sequence = 7;
+    out[2].facts = facts;
+    out[2].facts.name = L"\u00c9T\u00c9.JPG";
+    out[3].type = RecordType::PhotoRange;
+    out[3].sequence = 7;
+    out[3].offset = 1234;
+    out[3].bytes = std::string("\0\xff\x01 bytes", 9);
+    out[4].type = RecordType::PhotoCopy;
+    out[4].sequence = 8;
+    out[4].copyName = L"run-1-2-8.kvp";
+    out[5].type = RecordType::PhotoLost;
+    out[5].sequence = 9;
+    out[6].type = RecordType::End;
+    out[7].type = RecordType::Undone;
+    return out;
+}
+
+void ExpectSame(const JournalRecord& a, const JournalRecord& b) {
+    EXPECT_EQ(a.type, b.type);
+    EXPECT_EQ(a.sequence, b.sequence);
+    EXPECT_EQ(a.parts, b.parts);
+    EXPECT_EQ(a.facts, b.facts);
+    EXPECT_EQ(a.started, b.started);
+    EXPECT_EQ(a.processId, b.processId);
+    EXPECT_EQ(a.offset, b.offset);
+    EXPECT_EQ(a.bytes, b.bytes);
+    EXPECT_EQ(a.copyName, b.copyName);
+}
+
+TEST(JournalRecord, EveryKindRoundTrips) {
+    const auto records = EveryKind();
+    std::string bytes;
+    for (const auto& r : records) bytes += EncodeRecord(r);
+    const auto back = DecodeRecords(bytes);
+    ASSERT_EQ(back.size(), records.size());
+    for (size_t i = 0; i < records.size(); ++i) ExpectSame(back[i], records[i]);
+}
+
+TEST(JournalRecord, TornOrDamagedTailIsIgnored) {
+    const auto records = EveryKind();
+    std::string whole;
+    for (size_t i = 0; i + 1 < records.size(); ++i) whole += EncodeRecord(records[i]);
+    const std::string last = EncodeRecord(records[1]);  // a long one
+    // Cut anywhere inside the last record: the ones before it stay whole.
+    for (size_t cut = 0; cut < last.size(); ++cut)
+        EXPECT_EQ(DecodeRecords(whole + last.substr(0, cut)).size(), records.size() - 1) << cut;
+    EXPECT_EQ(DecodeRecords(whole + last).size(), records.size());
+
+    // A flipped bit anywhere in a record drops it and all after it.
+    for (size_t at = 0; at < last.size(); at += 7) {
+        std::string damaged = last;
+        damaged[at] = static_cast<char>(damaged[at] ^ 0x10);
+        EXPECT_EQ(DecodeRecords(whole + damaged + EncodeRecord(records[6])).size(),
+                  records.size() - 1)
+            << at;
+    }
+}
+
+TEST(JournalRecord, Crc32OfKnownInput) { EXPECT_EQ(Crc32("123456789", 9), 0xCBF43926u); }
+
+}  // namespace
+}  // namespace korv

@@ -1,0 +1,375 @@
+// A real run journaled on the in-memory volume, then undone: every case
+// ends as the run found it, whatever call of the run failed; items changed
+// after the run are refused one by one with their reason.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+#include "core/datetime.h"
+#include "core/fixed_dates.h"
+#include "core/path_parts.h"
+#include "engine/photo_undo_sink.h"
+#include "engine/process.h"
+#include "engine/undo/journal_file.h"
+#include "engine/undo/undo_recorder.h"
+#include "engine/undo/undo_run.h"
+#include "sys/date_format.h"
+#include "sys/random.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/memory_file_system.h"
+#include "tests/support/test_time_zone.h"
+
+namespace korv {
+namespace {
+
+using test::EntryTimes;
+using test::MemoryFileSystem;
+
+const std::wstring kJournals = L"C:\\Users\\u\\AppData\\Local\\Korvane\\Undo";
+const std::wstring kTop = L"C:\\Data\\Top";
+
+TDateTime DT(int y, int mo, int d, int h = 0, int mi = 0) {
+    TDateTime out = 0;
+    EXPECT_TRUE(TryEncodeDateTime(y, mo, d, h, mi, 0, 0, out));
+    return out;
+}
+
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](wchar_t x, wchar_t y) { return test::foldCase(x) == test::foldCase(y); });
+}
+
+class FakePhotoSource : public PhotoDateSource {
+public:
+    std::map<std::wstring, PhotoDateReading> readings;
+    PhotoDateReading ReadPhotoDate(const std::wstring& path) override {
+        // The walk meets the photos below the folder's new name.
+        for (const auto& [known, reading] : readings)
+            if (SamePath(known, path)) return reading;
+        return {};
+    }
+};
+
+// Writes the photo date as the photo store does, through the sink: in
+// place (bytes 4..11 patched) or as a longer rewritten file that replaces
+// the photo.
+class SinkPhotoWriter : public PhotoDateWriter {
+public:
+    explicit SinkPhotoWriter(FileSystem& fs) : fs_(fs) {}
+    PhotoUndoSink* sink = nullptr;
+    bool WritePhotoDate(const std::wstring& path, TDateTime value) override {
+        const std::string date = std::to_string(static_cast<long long>(value)).substr(0, 8);
+        ErrorCode error = err::kSuccess;
+        if (NamePart(path).find(L"rewrite") == std::wstring::npos) {
+            auto file = fs_.openFile(path, FileAccess::ReadWrite, share::kNone,
+                                     Disposition::OpenExisting, error);
+            char original[8];
+            size_t got = 0;
+            if (!file || file->seek(4) || file->read(original, 8, got) || got != 8) return false;
+            if (sink && sink->KeepOriginalRange(path, 4, original, 8) == KeepResult::Failed)
+                return false;
+            return !file->seek(4) && !file->write(date.data(), 8);
+        }
+        if (sink && sink->KeepOriginalFile(path) == KeepResult::Failed) return false;
+        const std::wstring temporary = path + L".new";
+        auto file = fs_.openFile(temporary, FileAccess::ReadWrite, share::kNone,
+                                 Disposition::CreateNew, error);
+        if (!file) return false;
+        const std::string content = "JPEG" + date + "-rewritten-longer";
+        error = file->write(content.data(), content.size());
+        file.reset();
+        if (!error) error = fs_.replaceFile(path, temporary);
+        if (error) fs_.deleteFile(temporary);
+        return !error;
+    }
+
+private:
+    FileSystem& fs_;
+};
+
+// Everything below a folder, the folder included, by path as first found.
+using Tree = std::map<std::wstring, test::Entry>;
+
+class UndoTest : public testing::Test {
+protected:
+    UndoTest() {
+        SetStartTimeForTesting(DT(2024, 1, 15, 9, 30));
+        NewVolume();
+        fi.F_SubDir = fo.F_SubDir = true;
+        fi.F_DateTime = fo.F_DateTime = true;
+        fi.F_CreatedValue = fo.F_CreatedValue = DT(2020, 5, 17, 8, 30);
+        fi.F_ModifiedValue = fo.F_ModifiedValue = DT(2021, 6, 18, 9, 31);
+        fi.F_AccessedValue = fo.F_AccessedValue = DT(2022, 7, 19, 10, 32);
+        fi.F_PhotoDate = fi.F_PhotoTime = true;
+        fi.F_PhotoValue = DT(2019, 8, 20, 11, 33);
+        fi.F_NameList = name_case::NameExtUpper;
+        fo.F_NameList = name_case::NameUpper;
+        fi.F_Hidden = cbUnchecked;
+        fi.F_System = cbChecked;
+        fo.F_Hidden = cbChecked;
+    }
+
+    void NewVolume() {
+        SystemTime now{2024, 3, 5, 1, 10, 0, 0, 0};
+        FileTime utc;
+        systemTimeToFileTime(now, utc);
+        clock.setLocal(now);
+        clock.setUtc(utc);
+        fs = std::make_unique<MemoryFileSystem>(&clock);
+        writer = std::make_unique<SinkPhotoWriter>(*fs);
+        fs->addVolume(L"C:", L"NTFS");
+        auto times = [](uint64_t n) {
+            // Odd tick counts: restored values must match to 100 ns.
+            return EntryTimes{{130000000000000000ull + n * 1000003},
+                              {131000000000000000ull + n * 777},
+                              {130500000000000000ull + n * 99991}};
+        };
+        fs->addFolder(L"C:\\Data", 0, times(9));
+        fs->addFolder(kTop, 0, times(1));
+        fs->addFile(kTop + L"\\a.txt", "alpha", attr::kArchive | attr::kHidden, times(2));
+        fs->addFile(kTop + L"\\ro.txt", "read only", attr::kReadOnly, times(3));
+        fs->addFile(kTop + L"\\Sub\\b.txt", "bee", attr::kArchive, times(4));
+        fs->addFile(kTop + L"\\Sub\\c.txt", "sea", attr::kArchive, times(5));
+        fs->addFile(kTop + L"\\inplace.jpg", "JPEG01234567tail", attr::kArchive, times(6));
+        fs->addFile(kTop + L"\\rewrite.jpg", "JPEG76543210tail", attr::kArchive, times(7));
+        fs->addFolder(kTop + L"\\Sub", 0, times(8));
+        for (const wchar_t* name : {L"\\inplace.jpg", L"\\rewrite.jpg"})
+            photos.readings[kTop + name] = {true, true, DT(2010, 1, 2, 3, 4)};
+        // The run's "now" differs from the fixture's, so a moved stamp shows.
+        clock.advance(60'000);
+    }
+
+    void Walk(const std::wstring& path, Tree& out) {
+        auto entry = fs->entry(path);
+        if (!entry) return;
+        out[path] = *entry;
+        if (!entry->isFolder()) return;
+        FindData found;
+        ErrorCode error = err::kSuccess;
+        auto search = fs->findFirst(path + L"\\*", found, error);
+        if (!search) return;
+        do {
+            if (found.name != L"." && found.name != L"..") Walk(path + L'\\' + found.name, out);
+        } while (search->next(found));
+    }
+    Tree Snapshot() {
+        Tree out;
+        Walk(FolderPart(kTop).substr(0, FolderPart(kTop).size() - 1), out);
+        return out;
+    }
+
+    RunOutcome Run(uint64_t photoCap = kDefaultPhotoCopyCap) {
+        UndoRecorder recorder(*fs, clock, kJournals, 4242, photoCap);
+        writer->sink = &recorder;
+        env.F_IntItems = {kTop};
+        ProcessServices services{*fs,    tz,           clock,   random,   format,
+                                 photos, writer.get(), nullptr, &recorder};
+        TProcess process(fi, fo, env, services, {});
+        RunOutcome outcome = process.Execute();
+        writer->sink = nullptr;
+        return outcome;
+    }
+
+    ErrorCode Undo(UndoReport& report) { return UndoLastRun(*fs, kJournals, report); }
+
+    test::ManualClock clock;
+    test::CentralEuropeTimeZone tz;
+    std::unique_ptr<MemoryFileSystem> fs;
+    std::unique_ptr<SinkPhotoWriter> writer;
+    StandardRandom random;
+    FixedDateFormat format;
+    FakePhotoSource photos;
+    TFI fi;
+    TFO fo;
+    TEnv env;
+};
+
+std::string Describe(const Tree& tree) {
+    std::string out;
+    for (const auto& [path, e] : tree) {
+        out += std::string(path.begin(), path.end()) +
+               " name=" + std::string(e.name.begin(), e.name.end()) +
+               " attr=" + std::to_string(e.attributes) + " c=" + std::to_string(e.created.ticks) +
+               " m=" + std::to_string(e.modified.ticks) + " a=" + std::to_string(e.accessed.ticks) +
+               " bytes=" + e.content + "\n";
+    }
+    return out;
+}
+
+TEST_F(UndoTest, UndoAfterAFailureAtEveryCallEndsAsTheRunFoundIt) {
+    const std::string start = Describe(Snapshot());
+
+    // The clean run changes every item; its undo puts everything back.
+    fs->resetCalls();
+    ASSERT_TRUE(Run().ok());
+    const size_t calls = fs->totalCalls();
+    ASSERT_EQ(env.F_RunFISuccess + env.F_RunFOSuccess, 8u);
+    ASSERT_NE(Describe(Snapshot()), start);
+    ASSERT_TRUE(fs->exists(kTop + L"\\SUB\\B.TXT"));
+    // Both photo write paths ran: a patch in place and a replacing rewrite.
+    ASSERT_EQ(fs->entry(kTop + L"\\INPLACE.JPG")->content.size(), 16u);
+    ASSERT_NE(fs->entry(kTop + L"\\INPLACE.JPG")->content, "JPEG01234567tail");
+    ASSERT_NE(fs->entry(kTop + L"\\REWRITE.JPG")->content.find("rewritten"), std::string::npos);
+    UndoReport report;
+    ASSERT_EQ(Undo(report), err::kSuccess);
+    EXPECT_EQ(report.items.size(), 8u);
+    EXPECT_TRUE(report.complete());
+    EXPECT_EQ(Describe(Snapshot()), start);
+    // Undone: a second undo finds nothing to do.
+    EXPECT_EQ(Undo(report), err::kFileNotFound);
+
+    for (size_t k = 1; k <= calls; ++k) {
+        NewVolume();
+        fs->failCallNumber(k, err::kDiskFull);
+        Run();
+        fs->failCallNumber(0, err::kSuccess);
+        const ErrorCode undone = Undo(report);
+        // No journal at all: then the run changed nothing either.
+        if (undone == err::kFileNotFound) {
+            EXPECT_EQ(Describe(Snapshot()), start) << "call " << k;
+            continue;
+        }
+        ASSERT_EQ(undone, err::kSuccess) << "call " << k;
+        EXPECT_TRUE(report.complete()) << "call " << k;
+        EXPECT_EQ(Describe(Snapshot()), start) << "call " << k;
+    }
+}
+
+TEST_F(UndoTest, ItemsChangedSinceTheRunAreRefusedWithTheirReason) {
+    struct Case {
+        const char* what;
+        std::wstring item;  // original path of the item changed after the run
+        std::function<void(MemoryFileSystem&)> change;
+        UndoOutcome outcome;
+        UndoFact fact;
+    } cases[] = {
+        {"stamp", kTop + L"\\a.txt",
+         [](MemoryFileSystem& v) {
+             ErrorCode e;
+             FileTime t{125000000000000000ull};
+             v.openItem(kTop + L"\\A.TXT", share::kNone, e)->setTimes(&t, nullptr, nullptr);
+         },
+         UndoOutcome::ChangedSince, UndoFact::Created},
+        {"name", kTop + L"\\Sub\\b.txt",
+         [](MemoryFileSystem& v) { v.moveFile(kTop + L"\\SUB\\B.TXT", kTop + L"\\SUB\\b.TXT"); },
+         UndoOutcome::ChangedSince, UndoFact::Name},
+        {"attribute", kTop + L"\\ro.txt",
+         [](MemoryFileSystem& v) { v.setAttributes(kTop + L"\\RO.TXT", attr::kSystem); },
+         UndoOutcome::ChangedSince, UndoFact::Attributes},
+        {"photo edit", kTop + L"\\inplace.jpg",
+         [](MemoryFileSystem& v) {
+             ErrorCode e;
+             v.openFile(kTop + L"\\INPLACE.JPG", FileAccess::ReadWrite, share::kNone,
+                        Disposition::OpenExisting, e)
+                 ->write("EDIT", 4);
+         },
+         UndoOutcome::ChangedSince, UndoFact::Modified},
+        {"delete", kTop + L"\\Sub\\c.txt",
+         [](MemoryFileSystem& v) { v.deleteFile(kTop + L"\\SUB\\C.TXT"); },
+         UndoOutcome::MovedOrDeleted, UndoFact::None},
+        {"replace", kTop + L"\\Sub\\c.txt",
+         [](MemoryFileSystem& v) {
+             v.deleteFile(kTop + L"\\SUB\\C.TXT");
+             v.addFile(kTop + L"\\SUB\\C.TXT", "other");
+         },
+         UndoOutcome::Replaced, UndoFact::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewVolume();
+        Tree start = Snapshot();
+        ASSERT_TRUE(Run().ok());
+        c.change(*fs);
+        UndoReport report;
+        ASSERT_EQ(Undo(report), err::kSuccess);
+        EXPECT_FALSE(report.complete());
+        int refused = 0;
+        for (const auto& r : report.items) {
+            if (r.outcome == UndoOutcome::Restored) continue;
+            ++refused;
+            EXPECT_EQ(r.outcome, c.outcome);
+            EXPECT_EQ(r.changed, c.fact);
+        }
+        EXPECT_EQ(refused, 1);
+        // Everything else is as the run found it.
+        Tree now = Snapshot();
+        start.erase(c.item);
+        for (auto it = now.begin(); it != now.end();)
+            it = SamePath(it->first, c.item) ? now.erase(it) : std::next(it);
+        EXPECT_EQ(Describe(now), Describe(start));
+    }
+}
+
+TEST_F(UndoTest, NoJournalNoChanges) {
+    // Simulation writes neither the items nor a journal.
+    const std::string start = Describe(Snapshot());
+    env.F_RunSimulate = true;
+    ASSERT_TRUE(Run().ok());
+    EXPECT_FALSE(fs->exists(kJournals));
+    EXPECT_EQ(Describe(Snapshot()), start);
+
+    // A real run whose journal cannot be made changes nothing and says why.
+    env.F_RunSimulate = false;
+    fs->failNext(test::Operation::CreateDirectory, L"", err::kAccessDenied, 10);
+    const RunOutcome outcome = Run();
+    EXPECT_EQ(
+        outcome.error,
+        L"Nothing was changed: the undo journal cannot be written (error 5, Access is denied.)");
+    EXPECT_EQ(Describe(Snapshot()), start);
+}
+
+TEST_F(UndoTest, PhotoPastTheCapIsChangedWithoutUndoAndTheRestIsRestored) {
+    const Tree start = Snapshot();
+    // Room for the patched range, not for a copy of the rewritten photo.
+    ASSERT_TRUE(Run(10).ok());
+    UndoReport report;
+    ASSERT_EQ(Undo(report), err::kSuccess);
+    EXPECT_FALSE(report.complete());
+    const Tree now = Snapshot();
+    for (const auto& r : report.items) {
+        EXPECT_EQ(r.outcome, UndoOutcome::Restored);
+        EXPECT_EQ(r.photoNotRestored, NamePart(r.path) == L"REWRITE.JPG")
+            << NamePart(r.path).size();
+    }
+    const std::wstring rewritten = kTop + L"\\rewrite.jpg";
+    EXPECT_NE(now.at(rewritten).content, start.at(rewritten).content);
+    // Its stamps, name and attributes are back all the same.
+    EXPECT_EQ(now.at(rewritten).name, L"rewrite.jpg");
+    EXPECT_EQ(now.at(rewritten).modified, start.at(rewritten).modified);
+    EXPECT_EQ(now.at(kTop + L"\\inplace.jpg").content, start.at(kTop + L"\\inplace.jpg").content);
+}
+
+// 20,000 items must fit in 10 MB: 2,000 of them (the in-memory volume grows
+// a file by copying it) within a tenth.
+TEST_F(UndoTest, JournalTakesUnderFiveHundredBytesAnItem) {
+    fs = std::make_unique<MemoryFileSystem>(&clock);
+    fs->addVolume(L"C:", L"NTFS");
+    for (int folder = 0; folder < 20; ++folder)
+        for (int file = 0; file < 100; ++file)
+            fs->addFile(L"C:\\Users\\someone\\Pictures\\Holidays 2023\\Day " +
+                        std::to_wstring(folder) + L"\\IMG_" + std::to_wstring(100000 + file) +
+                        L".txt");
+    fi = TFI{};
+    fo = TFO{};
+    fi.F_SubDir = true;
+    fi.F_DateTime = true;
+    fi.F_ModifiedToggle = true;
+    fi.F_ModifiedList = 15;
+    fi.F_OffsetHour = 1;
+    fi.F_NameList = name_case::NameExtLower;
+    env.F_IntItems = {L"C:\\Users\\someone\\Pictures\\Holidays 2023"};
+    UndoRecorder recorder(*fs, clock, kJournals, 1);
+    ProcessServices services{*fs, tz, clock, random, format, photos, nullptr, nullptr, &recorder};
+    TProcess process(fi, fo, env, services, {});
+    ASSERT_TRUE(process.Execute().ok());
+    ASSERT_EQ(env.F_RunFISuccess, 2000u);
+    const auto journal = fs->entry(kJournals + L"\\" + recorder.journalName());
+    ASSERT_TRUE(journal);
+    EXPECT_LT(journal->content.size(), 2000u * 500) << journal->content.size();
+}
+
+}  // namespace
+}  // namespace korv

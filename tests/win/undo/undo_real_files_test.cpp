@@ -1,0 +1,147 @@
+// A journaled run on real files under the temp folder, then its undo: the
+// stamps come back to the exact 100 ns, the letter case comes back although
+// the file system may ignore a case-only MoveFileW, and a path far beyond
+// MAX_PATH is handled like any other.
+//
+// Not shown here, because this platform cannot: compression (Wine drops the
+// compressed bit and refuses FSCTL_SET_COMPRESSION), FAT time resolution and
+// network shares. The in-memory volume's tests cover those rules.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "core/fixed_dates.h"
+#include "engine/process.h"
+#include "engine/undo/undo_recorder.h"
+#include "engine/undo/undo_run.h"
+#include "sys/random.h"
+#include "sys/win32/date_format_win32.h"
+#include "sys/win32/win32_clock.h"
+#include "sys/win32/win32_file_system.h"
+#include "sys/win32/win32_time_zone.h"
+#include "tests/win/sys/temp_folder.h"
+
+namespace korv {
+namespace {
+
+class NoPhotos : public PhotoDateSource {
+public:
+    PhotoDateReading ReadPhotoDate(const std::wstring&) override { return {}; }
+};
+
+uint64_t Ticks(const FILETIME& ft) {
+    return (uint64_t{ft.dwHighDateTime} << 32) | ft.dwLowDateTime;
+}
+FILETIME FromTicks(uint64_t t) {
+    return FILETIME{static_cast<DWORD>(t), static_cast<DWORD>(t >> 32)};
+}
+
+std::wstring Long(const std::wstring& path) { return L"\\\\?\\" + path; }
+
+WIN32_FIND_DATAW Find(const std::wstring& path) {
+    WIN32_FIND_DATAW fd{};
+    HANDLE h = FindFirstFileW(Long(path).c_str(), &fd);
+    EXPECT_NE(h, INVALID_HANDLE_VALUE) << "missing";
+    if (h != INVALID_HANDLE_VALUE) FindClose(h);
+    return fd;
+}
+
+struct Stamps {
+    uint64_t created, accessed, modified;
+};
+
+void MakeFile(const std::wstring& path, const Stamps& s) {
+    HANDLE h = CreateFileW(Long(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << GetLastError();
+    DWORD written = 0;
+    WriteFile(h, "content", 7, &written, nullptr);
+    const FILETIME c = FromTicks(s.created), a = FromTicks(s.accessed), m = FromTicks(s.modified);
+    SetFileTime(h, &c, &a, &m);
+    CloseHandle(h);
+}
+
+TEST(UndoRealFiles, StampsCaseAndAttributesComeBackExactly) {
+    SetStartTimeForTesting(0);
+    test::TempFolder temp;
+    const std::wstring data = temp / L"Data";
+    ASSERT_TRUE(CreateDirectoryW(data.c_str(), nullptr));
+    // A folder chain far beyond MAX_PATH.
+    std::wstring deep = data;
+    for (int i = 0; i < 7; ++i) {
+        deep += L"\\" + std::wstring(100, static_cast<wchar_t>(L'a' + i));
+        ASSERT_TRUE(CreateDirectoryW(Long(deep).c_str(), nullptr)) << GetLastError();
+    }
+    ASSERT_GT(deep.size(), 700u);
+
+    // Odd tick counts: only an exact restore matches.
+    const Stamps mixed{130000000012345671ull, 130100000012345673ull, 130200000012345677ull};
+    const Stamps inDeep{131000000000000011ull, 131100000000000013ull, 131200000000000017ull};
+    MakeFile(data + L"\\Mixed.Txt", mixed);
+    MakeFile(deep + L"\\Deep.Txt", inDeep);
+    const bool keepsCreated = Ticks(Find(data + L"\\Mixed.Txt").ftCreationTime) == mixed.created;
+
+    TFI fi;
+    TFO fo;
+    fi.F_SubDir = true;
+    fi.F_Hidden = cbChecked;
+    fi.F_NameList = name_case::NameExtLower;
+    fi.F_DateTime = true;
+    fi.F_CreatedToggle = fi.F_ModifiedToggle = fi.F_AccessedToggle = true;
+    fi.F_CreatedList = fi.F_ModifiedList = fi.F_AccessedList = 15;
+    fi.F_OffsetDay = -10;
+
+    Win32FileSystem fs;
+    Win32TimeZone tz;
+    Win32Clock clock;
+    StandardRandom random;
+    Win32DateFormat format;
+    NoPhotos photos;
+    TEnv env;
+    env.F_IntItems = {data};
+    const std::wstring journals = temp / L"Local\\Korvane\\Undo";
+    UndoRecorder recorder(fs, clock, journals, GetCurrentProcessId());
+    ProcessServices services{fs, tz, clock, random, format, photos, nullptr, nullptr, &recorder};
+    TProcess process(fi, fo, env, services, {});
+    ASSERT_TRUE(process.Execute().ok());
+    ASSERT_EQ(env.F_RunFIFailed, 0u)
+        << std::string(process.LastFailure().begin(), process.LastFailure().end());
+    ASSERT_EQ(env.F_RunFISuccess, 2u);
+
+    // The run did change them.
+    const WIN32_FIND_DATAW changed = Find(data + L"\\mixed.txt");
+    ASSERT_EQ(std::wstring(changed.cFileName), L"mixed.txt");
+    ASSERT_TRUE(changed.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN);
+    ASSERT_NE(Ticks(changed.ftLastWriteTime), mixed.modified);
+
+    UndoReport report;
+    ASSERT_EQ(UndoLastRun(fs, journals, report), err::kSuccess);
+    EXPECT_TRUE(report.complete());
+    for (const auto& r : report.items)
+        EXPECT_EQ(r.outcome, UndoOutcome::Restored)
+            << std::string(r.path.begin(), r.path.end()) << " error " << r.error;
+
+    struct Expect {
+        std::wstring path, name;
+        Stamps stamps;
+    } expects[] = {{data + L"\\Mixed.Txt", L"Mixed.Txt", mixed},
+                   {deep + L"\\Deep.Txt", L"Deep.Txt", inDeep}};
+    for (const auto& e : expects) {
+        const WIN32_FIND_DATAW now = Find(e.path);
+        EXPECT_EQ(std::wstring(now.cFileName), e.name);
+        EXPECT_FALSE(now.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN);
+        EXPECT_EQ(Ticks(now.ftLastWriteTime), e.stamps.modified);
+        EXPECT_EQ(Ticks(now.ftLastAccessTime), e.stamps.accessed);
+        if (keepsCreated) {
+            EXPECT_EQ(Ticks(now.ftCreationTime), e.stamps.created);
+        }
+    }
+    // The rest of the test holds either way; only this comparison is left out.
+    if (!keepsCreated)
+        RecordProperty("creation_times",
+                       "not compared: this file system does not store them (Wine reads the "
+                       "creation time back as the modified time)");
+}
+
+}  // namespace
+}  // namespace korv
