@@ -60,7 +60,11 @@ class SinkPhotoWriter : public PhotoDateWriter {
 public:
     explicit SinkPhotoWriter(FileSystem& fs) : fs_(fs) {}
     PhotoUndoSink* sink = nullptr;
-    bool WritePhotoDate(const std::wstring& path, TDateTime value) override {
+    PhotoWriteResult WritePhotoDate(const std::wstring& path,
+                                    const PhotoDateMapping& newValueOf) override {
+        // The picked date: every tag gets the same value, whatever it held.
+        const TDateTime value = newValueOf(0).value_or(0);
+        const PhotoWriteResult failed{PhotoFailure::FileSystem, 0};
         const std::string date = std::to_string(static_cast<long long>(value)).substr(0, 8);
         ErrorCode error = err::kSuccess;
         if (NamePart(path).find(L"rewrite") == std::wstring::npos) {
@@ -68,22 +72,24 @@ public:
                                      Disposition::OpenExisting, error);
             char original[8];
             size_t got = 0;
-            if (!file || file->seek(4) || file->read(original, 8, got) || got != 8) return false;
+            if (!file || file->seek(4) || file->read(original, 8, got) || got != 8) return failed;
             if (sink && sink->KeepOriginalRange(path, 4, original, 8) == KeepResult::Failed)
-                return false;
-            return !file->seek(4) && !file->write(date.data(), 8);
+                return failed;
+            if (file->seek(4) || file->write(date.data(), 8)) return failed;
+            return {};
         }
-        if (sink && sink->KeepOriginalFile(path) == KeepResult::Failed) return false;
+        if (sink && sink->KeepOriginalFile(path) == KeepResult::Failed) return failed;
         const std::wstring temporary = path + L".new";
         auto file = fs_.openFile(temporary, FileAccess::ReadWrite, share::kNone,
                                  Disposition::CreateNew, error);
-        if (!file) return false;
+        if (!file) return failed;
         const std::string content = "JPEG" + date + "-rewritten-longer";
         error = file->write(content.data(), content.size());
         file.reset();
         if (!error) error = fs_.replaceFile(path, temporary);
         if (error) fs_.deleteFile(temporary);
-        return !error;
+        if (error) return failed;
+        return {};
     }
 
 private:
