@@ -391,10 +391,11 @@ TEST_F(RealFiles, FailureLinesOfTheLogSayWhy) {
     EXPECT_EQ(env.F_RunFOFailed, 1u);  // what is not found is taken for a folder
     ASSERT_GE(log.lines.size(), 5u);
     const std::vector<std::wstring> failures(log.lines.begin() + 2, log.lines.begin() + 5);
-    EXPECT_EQ(failures, (std::vector<std::wstring>{
-                            held + L" failed (time stamps: error 32, " + fs.errorText(32) + L")",
-                            photo + L" failed (photo date)",
-                            gone + L" failed (attributes: error 2, " + fs.errorText(2) + L")"}));
+    EXPECT_EQ(failures,
+              (std::vector<std::wstring>{
+                  held + L" failed (time stamps: error 32, " + fs.errorText(32) + L")",
+                  photo + L" failed (photo date: the metadata segment would grow beyond 64 KB)",
+                  gone + L" failed (attributes: error 2, " + fs.errorText(2) + L")"}));
     EXPECT_EQ(log.lines[5], L"");
 }
 
