@@ -1,4 +1,4 @@
-// How the engine writes the photo date of a JPEG file. The photo store
+// How the engine writes the date inside a photo. The photo store
 // implements it; the composition root hands the real one in.
 #pragma once
 
@@ -23,11 +23,29 @@ enum class PhotoFailure : uint8_t {
     CannotKeep,       // a structure the rewrite could not carry over unchanged
     FileSystem,       // a read, write or replace failed; systemError holds the code
     OutOfRange,       // a new date lies outside the years 1 to 9999
+    Signed,           // a content signature (C2PA) that any changed byte would break
+    BigTiff,          // a 64-bit TIFF file, not written
+    Overlap,          // a date lies inside another structure of the file
+    XmpCannotGrow,    // the XMP must grow and the format allows no growth here
+    ItemNotWritable,  // a HEIF metadata item built from other items, or protected
 };
+
+// Dates a photo holds that the store finds and leaves as they are, on
+// purpose; the log names them after the item's line.
+namespace untouched {
+constexpr uint32_t kMakerNoteDates = 1u << 0;   // vendor maker-note dates
+constexpr uint32_t kMovieTimes = 1u << 1;       // CR3 movie/track/media header times, CTMD
+constexpr uint32_t kDngPreviewDates = 1u << 2;  // DNG PreviewDateTime, OriginalRawFileData
+constexpr uint32_t kCompressedXmp = 1u << 3;    // deflated XMP (HEIF, PNG zTXt)
+}  // namespace untouched
 
 struct PhotoWriteResult {
     PhotoFailure failure = PhotoFailure::None;
-    uint32_t systemError = 0;  // the Win32 error behind Locked or FileSystem
+    uint32_t systemError = 0;     // the Win32 error behind Locked or FileSystem
+    uint32_t untouchedDates = 0;  // untouched:: flags, on success and failure
+    // The photo was changed without keeping its original for undo (the
+    // copies' cap was reached).
+    bool withoutUndo = false;
     bool ok() const { return failure == PhotoFailure::None; }
 };
 

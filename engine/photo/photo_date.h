@@ -6,6 +6,7 @@
 
 #include "core/datetime.h"
 #include "engine/photo_date_writer.h"
+#include "engine/photo_undo_sink.h"
 #include "sys/file_system.h"
 #include "sys/thumbnail_scaler.h"
 
@@ -26,6 +27,9 @@ struct PhotoDateResult {
 // text; no XML reader is needed.)
 struct PhotoServices {
     ThumbnailScaler* thumbnails = nullptr;
+    // Keeps the original bytes before a write, for undo; none in a run
+    // without a journal.
+    PhotoUndoSink* undo = nullptr;
 };
 
 // Reads the photo date of a JPEG file, reading the file only up to its Exif
