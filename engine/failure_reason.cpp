@@ -31,6 +31,11 @@ std::wstring PhotoFailureText(const TMessages& m, PhotoFailure kind) {
         case PhotoFailure::CannotKeep: return m.MSG_GLPhotoCannotKeep;
         case PhotoFailure::FileSystem: return m.MSG_GLPhotoFileSystem;
         case PhotoFailure::OutOfRange: return m.MSG_GLPhotoOutOfRange;
+        case PhotoFailure::Signed: return m.MSG_GLPhotoSigned;
+        case PhotoFailure::BigTiff: return m.MSG_GLPhotoBigTiff;
+        case PhotoFailure::Overlap: return m.MSG_GLPhotoOverlap;
+        case PhotoFailure::XmpCannotGrow: return m.MSG_GLPhotoXmpCannotGrow;
+        case PhotoFailure::ItemNotWritable: return m.MSG_GLPhotoItemNotWritable;
         case PhotoFailure::None: break;
     }
     return {};

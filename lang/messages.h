@@ -88,6 +88,11 @@ struct TMessages {
     std::wstring MSG_GLPhotoCannotKeep;
     std::wstring MSG_GLPhotoFileSystem;
     std::wstring MSG_GLPhotoOutOfRange;
+    std::wstring MSG_GLPhotoSigned;
+    std::wstring MSG_GLPhotoBigTiff;
+    std::wstring MSG_GLPhotoOverlap;
+    std::wstring MSG_GLPhotoXmpCannotGrow;
+    std::wstring MSG_GLPhotoItemNotWritable;
     std::wstring MSG_GLRunMask;
     std::wstring MSG_GLRunNoUndoJournal;
     std::wstring MSG_GLRunMaskStars;
