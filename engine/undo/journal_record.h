@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/photo/crc32.h"
 #include "sys/types.h"
 
 namespace korv {
@@ -54,8 +55,6 @@ struct JournalRecord {
     std::string bytes;       // PhotoRange
     std::wstring copyName;   // PhotoCopy: file name in the journal folder
 };
-
-uint32_t Crc32(const void* data, size_t size);
 
 // The framed bytes of one record.
 std::string EncodeRecord(const JournalRecord& record);
