@@ -1,0 +1,61 @@
+// Builders and checks for the PNG and WebP tests: files of chosen chunks
+// around a real 1x1 image, a growth plan turned into the new file, the
+// writer's same-length patches with their CRC fix-ups, and the outside
+// tools that judge the results (native builds only).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/photo/photo_layout.h"
+#include "photo_fixtures.h"
+
+namespace korv::test {
+
+// PNG: length, type, data and a CRC that holds.
+Bytes PngChunk(const std::string& type, const Bytes& data);
+// The signature, then IHDR, `before`, a 1x1 grey IDAT, `after`, IEND.
+Bytes Png(const std::vector<Bytes>& before, const std::vector<Bytes>& after = {});
+// An iTXt chunk's data: keyword, compression flag, method, language,
+// translated keyword, text.
+Bytes ITxt(const std::string& keyword, const std::string& text, bool compressed = false,
+           const std::string& language = "", const std::string& translated = "");
+inline const std::string kXmpKeyword = "XML:com.adobe.xmp";
+
+// WebP: fourcc, size, data and the pad byte of an odd size.
+Bytes WebPChunk(const std::string& fourcc, const Bytes& data);
+// "RIFF", the size of what follows, "WEBP", then the chunks.
+Bytes WebP(const std::vector<Bytes>& chunks);
+// VP8X with the given flags for a 1x1 canvas, and a 1x1 lossless image
+// (VP8L, 17 bytes: an odd-sized chunk).
+Bytes Vp8x(uint8_t flags);
+Bytes Vp8l();
+
+Bytes ToBytes(const std::string& s);
+std::string BlockText(const Bytes& file, const MetadataBlock& block);
+const MetadataBlock* FindBlock(const PhotoLayout& layout, const std::string& where);
+
+// Checks that blocks and regions lie in the file, overlap nowhere and
+// together cover every byte of it.
+void ExpectTiled(const PhotoLayout& layout, uint64_t fileSize);
+
+// The file a growth plan builds from `src`.
+Bytes Rebuilt(const Bytes& src, const XmpGrowthPlan& plan);
+// What the writer does with the layout for a same-length change: every
+// `from` text inside a block becomes `to`, then the CRCs are recomputed.
+// Gives the number of replacements.
+int PatchBlocks(Bytes& file, const PhotoLayout& layout, const std::string& from,
+                const std::string& to);
+
+// The outside tools. Each gives false (with a reason in `why`) when the
+// tool is missing, so that a test can skip.
+struct ToolRun {
+    bool ran = false;
+    int status = -1;
+    std::string out;
+};
+bool HaveTool(const std::string& path, std::string& why);
+ToolRun RunOnBytes(const std::string& command, const Bytes& file, const std::string& ext);
+
+}  // namespace korv::test
