@@ -29,7 +29,8 @@ struct Chunk {
 };
 
 bool IsChunkType(const char t[4]) {
-    return std::all_of(t, t + 4, [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+    return std::all_of(t, t + 4,
+                       [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
 }
 
 // The position of the first NUL in [from, to), or `to`.
@@ -97,7 +98,7 @@ private:
     bool exifChunk(const Chunk& c);
     bool textChunk(const Chunk& c);
     std::function<XmpGrowthPlan(ByteSource&, const std::string&)> growthOf(const Chunk& c,
-                                                                          uint64_t textPos);
+                                                                           uint64_t textPos);
 
     ByteSource& src_;
     PhotoLayout layout_;
@@ -141,8 +142,9 @@ bool Walk::textChunk(const Chunk& c) {
 // A longer packet: the file is rebuilt with the chunk's new length, text
 // and CRC; every other byte is copied as it is.
 std::function<XmpGrowthPlan(ByteSource&, const std::string&)> Walk::growthOf(const Chunk& c,
-                                                                            uint64_t textPos) {
-    const std::vector<uint8_t> head = src_.bytesAt(c.start + 4, static_cast<size_t>(textPos - c.start - 4));
+                                                                             uint64_t textPos) {
+    const std::vector<uint8_t> head = src_.bytesAt(c.start + 4,
+                                                   static_cast<size_t>(textPos - c.start - 4));
     const uint64_t start = c.start, end = c.end();
     return [head, start, end](ByteSource& src, const std::string& packet) {
         const uint64_t length = head.size() - 4 + packet.size();

@@ -4,8 +4,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <set>
-#include <sstream>
 
 #include "engine/photo/byte_order.h"
 #include "engine/photo/crc32.h"
@@ -56,7 +54,7 @@ void ExpectCrcsHold(const Bytes& file, const PhotoLayout& layout) {
         const FileExtent& e = layout.blocks[i].extents.back();
         EXPECT_EQ(c.to, e.pos + e.length);
         EXPECT_EQ(c.at, c.to);
-        EXPECT_EQ(Text(file, c.from, 4).find_first_of("eXIfiTXt") , 0u);
+        EXPECT_EQ(Text(file, c.from, 4).find_first_of("eXIfiTXt"), 0u);
         EXPECT_EQ(GetU32(file.data() + c.at, ByteOrder::Big),
                   Crc32(file.data() + c.from, c.to - c.from));
     }
@@ -75,13 +73,16 @@ TEST(PngLayout, ListsTheExifAndXmpChunksWhereverTheyLie) {
          Png({PngChunk("eXIf", le), PngChunk("iTXt", ITxt(kXmpKeyword, packet))}), le, true},
         {"after IDAT, big-endian, XMP with a language",
          Png({PngChunk("tEXt", ToBytes("Title\0x")), PngChunk("sRGB", {0})},
-             {PngChunk("eXIf", be), PngChunk("iTXt", ITxt(kXmpKeyword, packet, false, "en", "XMP"))}),
+             {PngChunk("eXIf", be),
+              PngChunk("iTXt", ITxt(kXmpKeyword, packet, false, "en", "XMP"))}),
          be, true},
-        {"the JPEG segment's Exif header kept", Png({PngChunk("eXIf", Prefixed(std::string("Exif\0\0", 6), le))}),
-         le, false},
+        {"the JPEG segment's Exif header kept",
+         Png({PngChunk("eXIf", Prefixed(std::string("Exif\0\0", 6), le))}), le, false},
         {"other text chunks are not XMP",
-         Png({PngChunk("iTXt", ITxt("Comment", packet)), PngChunk("zTXt", ToBytes(std::string("Title\0\0x", 8)))}),
-         {}, false},
+         Png({PngChunk("iTXt", ITxt("Comment", packet)),
+              PngChunk("zTXt", ToBytes(std::string("Title\0\0x", 8)))}),
+         {},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,18 +131,21 @@ TEST(PngLayout, RefusesSignedAndDamagedFiles) {
         {"eXIf fails its CRC", Png({badCrc(PngChunk("eXIf", tiff))}), PhotoFailure::Malformed},
         {"XMP iTXt fails its CRC", Png({badCrc(PngChunk("iTXt", ITxt(kXmpKeyword, Packet())))}),
          PhotoFailure::Malformed},
-        {"XMP iTXt cut before its text", Png({PngChunk("iTXt", Bytes(ToBytes(kXmpKeyword + '\0' + '\0' + '\0' + "en")))}),
+        {"XMP iTXt cut before its text",
+         Png({PngChunk("iTXt", Bytes(ToBytes(kXmpKeyword + '\0' + '\0' + '\0' + "en")))}),
          PhotoFailure::Malformed},
         {"no IEND", noIend, PhotoFailure::Malformed},
         {"chunk past the end", pastEnd, PhotoFailure::Malformed},
         {"chunk type not letters", badType, PhotoFailure::Malformed},
         {"not a PNG", Tiff(ByteOrder::Big), PhotoFailure::NotAPhoto},
         // Chunks the writer never touches are not checked (nor read).
-        {"IDAT fails its CRC", [&] {
+        {"IDAT fails its CRC",
+         [&] {
              Bytes b = Png({PngChunk("eXIf", tiff)});
              b[b.size() - 12 - 1] ^= 1;
              return b;
-         }(), PhotoFailure::None},
+         }(),
+         PhotoFailure::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,7 +157,8 @@ TEST(PngLayout, RefusesSignedAndDamagedFiles) {
 
 TEST(PngLayout, DeflatedXmpIsLeftAndFlagged) {
     const Bytes tiff = Tiff(ByteOrder::Big);
-    const Bytes ztxt = PngChunk("zTXt", Prefixed(kXmpKeyword + std::string(2, '\0'), {0x78, 0x9c, 3, 0}));
+    const Bytes ztxt = PngChunk("zTXt",
+                                Prefixed(kXmpKeyword + std::string(2, '\0'), {0x78, 0x9c, 3, 0}));
     const Bytes compressedItxt = PngChunk("iTXt", ITxt(kXmpKeyword, "x\x9c\x03\x00", true));
     for (const Bytes& chunk : {ztxt, compressedItxt}) {
         const Bytes file = Png({chunk}, {PngChunk("eXIf", tiff)});
@@ -182,8 +187,9 @@ private:
 };
 
 TEST(PngLayout, ReadsNoImageData) {
-    Bytes file = Png({PngChunk("eXIf", Tiff(ByteOrder::Little))},
-                     {PngChunk("iDOT", Bytes(1 << 20, 7)), PngChunk("iTXt", ITxt(kXmpKeyword, Packet()))});
+    Bytes file = Png(
+        {PngChunk("eXIf", Tiff(ByteOrder::Little))},
+        {PngChunk("iDOT", Bytes(1 << 20, 7)), PngChunk("iTXt", ITxt(kXmpKeyword, Packet()))});
     ReadSpy spy(file);
     const PhotoLayout l = LocatePngLayout(spy);
     ASSERT_EQ(l.blocks.size(), 2u);
@@ -213,7 +219,8 @@ TEST(PngLayout, GrowthRebuildsOnlyTheXmpChunk) {
     // Everything before the chunk's length and after its CRC is the old file's.
     const uint64_t chunkStart = l.crcs[0].from - 4, oldEnd = l.crcs[0].at + 4;
     const uint64_t growth = grown.size() - packet.size();
-    EXPECT_TRUE(std::equal(file.begin(), file.begin() + static_cast<long>(chunkStart), out.begin()));
+    EXPECT_TRUE(
+        std::equal(file.begin(), file.begin() + static_cast<long>(chunkStart), out.begin()));
     EXPECT_TRUE(std::equal(file.begin() + static_cast<long>(oldEnd), file.end(),
                            out.begin() + static_cast<long>(oldEnd + growth)));
     // The header fields (keyword, language, translated keyword) are kept.
@@ -236,32 +243,9 @@ protected:
                      const std::string& xmpDate) {
         const ToolRun check = RunOnBytes("pngcheck", file, "png");
         EXPECT_EQ(check.status, 0) << check.out;
-        const std::string tags =
-            "exiftool -s -G1 -a -EXIF:DateTimeOriginal -EXIF:CreateDate -XMP-exif:DateTimeOriginal";
-        const std::string dates = RunOnBytes(tags, file, "png").out;
-        for (const std::string& line :
-             {"[ExifIFD]       DateTimeOriginal                : " + exifDate,
-              "[ExifIFD]       CreateDate                      : " + exifDate,
-              "[XMP-exif]      DateTimeOriginal                : " + xmpDate})
-            EXPECT_NE(dates.find(line), std::string::npos) << line << " in\n" << dates;
-        EXPECT_EQ(Warnings(file), Warnings(before));
-    }
-    static std::set<std::string> Warnings(const Bytes& file) {
-        std::set<std::string> lines;
-        std::istringstream in(RunOnBytes("exiftool -s -a -validate -warning", file, "png").out);
-        for (std::string l; std::getline(in, l);) lines.insert(l);
-        return lines;
+        ExpectExiftoolReads(before, file, "png", exifDate, xmpDate);
     }
 };
-
-// The packet with its exif:DateTimeOriginal value (up to the next '<' or
-// quote) replaced by `value`.
-std::string WithXmpDate(std::string packet, const std::string& value) {
-    const size_t at = packet.find(kOldXmp);
-    if (at == std::string::npos) return packet;
-    const size_t end = packet.find_first_of("<\"", at);
-    return packet.replace(at, end - at, value);
-}
 
 TEST_F(PngOracle, PatchedInPlaceEveryCopyReadsTheNewDate) {
     const std::string packet = Packet(8);
@@ -269,10 +253,10 @@ TEST_F(PngOracle, PatchedInPlaceEveryCopyReadsTheNewDate) {
         const char* name;
         Bytes file;
     } cases[] = {
-        {"built, eXIf after IDAT, big-endian",
-         Png({PngChunk("iTXt", ITxt(kXmpKeyword, packet))}, {PngChunk("eXIf", Tiff(ByteOrder::Big))})},
-        {"built, little-endian",
-         Png({PngChunk("eXIf", Tiff(ByteOrder::Little)), PngChunk("iTXt", ITxt(kXmpKeyword, packet))})},
+        {"built, eXIf after IDAT, big-endian", Png({PngChunk("iTXt", ITxt(kXmpKeyword, packet))},
+                                                   {PngChunk("eXIf", Tiff(ByteOrder::Big))})},
+        {"built, little-endian", Png({PngChunk("eXIf", Tiff(ByteOrder::Little)),
+                                      PngChunk("iTXt", ITxt(kXmpKeyword, packet))})},
         {"ImageMagick and exiftool, little-endian", Fixture("exif_xmp.png")},
         {"ImageMagick and exiftool, big-endian", Fixture("mm_exif_xmp.png")},
     };
@@ -298,13 +282,14 @@ TEST_F(PngOracle, PatchedInPlaceEveryCopyReadsTheNewDate) {
 }
 
 TEST_F(PngOracle, GrownXmpChunkReadsTheNewDate) {
-    for (const Bytes& file : {Fixture("exif_xmp.png"),
-                              Png({PngChunk("iTXt", ITxt(kXmpKeyword, Packet()))},
-                                  {PngChunk("eXIf", Tiff(ByteOrder::Little))})}) {
+    for (const Bytes& file :
+         {Fixture("exif_xmp.png"), Png({PngChunk("iTXt", ITxt(kXmpKeyword, Packet()))},
+                                       {PngChunk("eXIf", Tiff(ByteOrder::Little))})}) {
         const PhotoLayout l = Locate(file);
         const MetadataBlock* xmp = FindBlock(l, "iTXt");
         ASSERT_TRUE(xmp);
-        std::string grown = WithXmpDate(BlockText(file, *xmp), "2016-01-02T03:04:05.125+01:00");
+        std::string grown = WithXmpDate(BlockText(file, *xmp), kOldXmp,
+                                        "2016-01-02T03:04:05.125+01:00");
         grown.replace(grown.rfind("<?xpacket"), 0, std::string(3000, ' '));
         MemorySource src(file.data(), file.size());
         const Bytes out = Rebuilt(file, xmp->grow(src, grown));

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 
 #ifndef _WIN32
 #include <sys/wait.h>
@@ -45,8 +47,8 @@ Bytes Png(const std::vector<Bytes>& before, const std::vector<Bytes>& after) {
     // 1x1, 8-bit grey; the image data is a stored zlib block of one scan line.
     add(PngChunk("IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 0, 0, 0, 0}));
     for (const auto& c : before) add(c);
-    add(PngChunk("IDAT", {0x78, 0x01, 0x01, 0x02, 0x00, 0xFD, 0xFF, 0x00, 0x00, 0x00, 0x02, 0x00,
-                          0x01}));
+    add(PngChunk("IDAT",
+                 {0x78, 0x01, 0x01, 0x02, 0x00, 0xFD, 0xFF, 0x00, 0x00, 0x00, 0x02, 0x00, 0x01}));
     for (const auto& c : after) add(c);
     add(PngChunk("IEND", {}));
     return out;
@@ -137,8 +139,8 @@ int PatchBlocks(Bytes& file, const PhotoLayout& layout, const std::string& from,
     int n = 0;
     for (const auto& b : layout.blocks)
         for (const auto& e : b.extents)
-            for (size_t at = Find(file, from, e.pos); at != std::string::npos &&
-                                                      at + from.size() <= e.pos + e.length;
+            for (size_t at = Find(file, from, e.pos);
+                 at != std::string::npos && at + from.size() <= e.pos + e.length;
                  at = Find(file, from, at + 1)) {
                 std::copy(to.begin(), to.end(), file.begin() + static_cast<long>(at));
                 ++n;
@@ -169,7 +171,8 @@ ToolRun RunOnBytes(const std::string& command, const Bytes& file, const std::str
                       ("korv-pngwebp-" + std::to_string(::getpid()) + "-" +
                        std::to_string(++serial) + "." + ext);
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
     FILE* p = popen((command + " '" + path.string() + "' 2>&1").c_str(), "r");
     if (p) {
         char buf[4096];
@@ -184,6 +187,33 @@ ToolRun RunOnBytes(const std::string& command, const Bytes& file, const std::str
     (void)command, (void)file, (void)ext;
 #endif
     return run;
+}
+
+void ExpectExiftoolReads(const Bytes& before, const Bytes& after, const std::string& ext,
+                         const std::string& exifDate, const std::string& xmpDate) {
+    const std::string dates = RunOnBytes(
+                                  "exiftool -s -G1 -a -EXIF:DateTimeOriginal -EXIF:CreateDate "
+                                  "-XMP-exif:DateTimeOriginal",
+                                  after, ext)
+                                  .out;
+    for (const std::string& line : {"[ExifIFD]       DateTimeOriginal                : " + exifDate,
+                                    "[ExifIFD]       CreateDate                      : " + exifDate,
+                                    "[XMP-exif]      DateTimeOriginal                : " + xmpDate})
+        EXPECT_NE(dates.find(line), std::string::npos) << line << " in\n" << dates;
+    auto warnings = [&](const Bytes& file) {
+        std::set<std::string> lines;
+        std::istringstream in(RunOnBytes("exiftool -s -a -validate -warning", file, ext).out);
+        for (std::string l; std::getline(in, l);) lines.insert(l);
+        return lines;
+    };
+    EXPECT_EQ(warnings(after), warnings(before));
+}
+
+std::string WithXmpDate(std::string packet, const std::string& old, const std::string& value) {
+    const size_t at = packet.find(old);
+    if (at == std::string::npos) return packet;
+    const size_t end = packet.find_first_of("<\"", at);
+    return packet.replace(at, end - at, value);
 }
 
 }  // namespace korv::test

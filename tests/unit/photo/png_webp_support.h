@@ -57,5 +57,14 @@ struct ToolRun {
 };
 bool HaveTool(const std::string& path, std::string& why);
 ToolRun RunOnBytes(const std::string& command, const Bytes& file, const std::string& ext);
+// exiftool reads `exifDate` from the Exif DateTimeOriginal and CreateDate
+// and `xmpDate` from exif:DateTimeOriginal of `after` (as prefixes of its
+// lines), and its validation warns of nothing it did not warn of in `before`.
+void ExpectExiftoolReads(const Bytes& before, const Bytes& after, const std::string& ext,
+                         const std::string& exifDate, const std::string& xmpDate);
+
+// The packet with its exif:DateTimeOriginal value, from `old` up to the next
+// '<' or quote, replaced by `value`.
+std::string WithXmpDate(std::string packet, const std::string& old, const std::string& value);
 
 }  // namespace korv::test
