@@ -151,7 +151,9 @@ TEST(PngLayout, RefusesSignedAndDamagedFiles) {
         SCOPED_TRACE(c.name);
         const PhotoLayout l = Locate(c.file);
         EXPECT_EQ(l.refused, c.refused);
-        if (c.refused != PhotoFailure::None) EXPECT_TRUE(l.blocks.empty());
+        if (c.refused != PhotoFailure::None) {
+            EXPECT_TRUE(l.blocks.empty());
+        }
     }
 }
 

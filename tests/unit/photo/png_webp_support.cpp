@@ -34,9 +34,10 @@ Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 Bytes PngChunk(const std::string& type, const Bytes& data) {
     Bytes out;
+    out.reserve(12 + data.size());
     PutBe32(out, static_cast<uint32_t>(data.size()));
-    out.insert(out.end(), type.begin(), type.end());
-    out.insert(out.end(), data.begin(), data.end());
+    for (char c : type) out.push_back(static_cast<uint8_t>(c));
+    for (uint8_t b : data) out.push_back(b);
     PutBe32(out, Crc32(out.data() + 4, out.size() - 4));
     return out;
 }
@@ -154,7 +155,7 @@ int PatchBlocks(Bytes& file, const PhotoLayout& layout, const std::string& from,
 
 bool HaveTool(const std::string& path, std::string& why) {
 #ifdef _WIN32
-    why = "the outside tools run on the native build only";
+    why = path + ": the outside tools run on the native build only";
     return false;
 #else
     if (std::filesystem::exists(path)) return true;
