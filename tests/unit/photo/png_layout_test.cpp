@@ -13,21 +13,6 @@
 namespace korv::test {
 namespace {
 
-const std::string kOldExif = "2015:08:13 12:34:56", kNewExif = "2016:01:02 03:04:05";
-const std::string kOldXmp = "2015-08-13T12:34:56", kNewXmp = "2016-01-02T03:04:05";
-
-Bytes Tiff(ByteOrder order) {
-    TiffBlock t;
-    t.order = order;
-    t.ifd0 = {Ascii(0x0132, kOldExif)};
-    t.exif = {Ascii(0x9003, kOldExif), Ascii(0x9004, kOldExif)};
-    return t.build();
-}
-
-std::string Packet(size_t padding = 0) {
-    return XmpPacket({{"exif:DateTimeOriginal", kOldXmp}}, padding);
-}
-
 Bytes Prefixed(const std::string& prefix, const Bytes& b) {
     Bytes out = ToBytes(prefix);
     out.insert(out.end(), b.begin(), b.end());
@@ -37,12 +22,6 @@ Bytes Prefixed(const std::string& prefix, const Bytes& b) {
 PhotoLayout Locate(const Bytes& file) {
     MemorySource src(file.data(), file.size());
     return LocatePngLayout(src);
-}
-
-Bytes Fixture(const std::string& name) {
-    std::ifstream in(std::string(KORV_SOURCE_DIR) + "/tests/fixtures/photo/png/" + name,
-                     std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
 // Every block's chunk keeps a CRC fix-up that covers its type and data and
@@ -61,8 +40,8 @@ void ExpectCrcsHold(const Bytes& file, const PhotoLayout& layout) {
 }
 
 TEST(PngLayout, ListsTheExifAndXmpChunksWhereverTheyLie) {
-    const Bytes le = Tiff(ByteOrder::Little), be = Tiff(ByteOrder::Big);
-    const std::string packet = Packet(40);
+    const Bytes le = DateTiff(ByteOrder::Little), be = DateTiff(ByteOrder::Big);
+    const std::string packet = DatePacket(40);
     struct Case {
         const char* name;
         Bytes file;
@@ -111,7 +90,7 @@ TEST(PngLayout, ListsTheExifAndXmpChunksWhereverTheyLie) {
 }
 
 TEST(PngLayout, RefusesSignedAndDamagedFiles) {
-    const Bytes tiff = Tiff(ByteOrder::Little);
+    const Bytes tiff = DateTiff(ByteOrder::Little);
     auto badCrc = [](Bytes chunk) {
         chunk.back() ^= 1;
         return chunk;
@@ -129,7 +108,7 @@ TEST(PngLayout, RefusesSignedAndDamagedFiles) {
         {"caBX after the Exif", Png({PngChunk("eXIf", tiff)}, {PngChunk("caBX", {1, 2, 3})}),
          PhotoFailure::Signed},
         {"eXIf fails its CRC", Png({badCrc(PngChunk("eXIf", tiff))}), PhotoFailure::Malformed},
-        {"XMP iTXt fails its CRC", Png({badCrc(PngChunk("iTXt", ITxt(kXmpKeyword, Packet())))}),
+        {"XMP iTXt fails its CRC", Png({badCrc(PngChunk("iTXt", ITxt(kXmpKeyword, DatePacket())))}),
          PhotoFailure::Malformed},
         {"XMP iTXt cut before its text",
          Png({PngChunk("iTXt", Bytes(ToBytes(kXmpKeyword + '\0' + '\0' + '\0' + "en")))}),
@@ -137,7 +116,7 @@ TEST(PngLayout, RefusesSignedAndDamagedFiles) {
         {"no IEND", noIend, PhotoFailure::Malformed},
         {"chunk past the end", pastEnd, PhotoFailure::Malformed},
         {"chunk type not letters", badType, PhotoFailure::Malformed},
-        {"not a PNG", Tiff(ByteOrder::Big), PhotoFailure::NotAPhoto},
+        {"not a PNG", DateTiff(ByteOrder::Big), PhotoFailure::NotAPhoto},
         // Chunks the writer never touches are not checked (nor read).
         {"IDAT fails its CRC",
          [&] {
@@ -158,7 +137,7 @@ TEST(PngLayout, RefusesSignedAndDamagedFiles) {
 }
 
 TEST(PngLayout, DeflatedXmpIsLeftAndFlagged) {
-    const Bytes tiff = Tiff(ByteOrder::Big);
+    const Bytes tiff = DateTiff(ByteOrder::Big);
     const Bytes ztxt = PngChunk("zTXt",
                                 Prefixed(kXmpKeyword + std::string(2, '\0'), {0x78, 0x9c, 3, 0}));
     const Bytes compressedItxt = PngChunk("iTXt", ITxt(kXmpKeyword, "x\x9c\x03\x00", true));
@@ -190,8 +169,8 @@ private:
 
 TEST(PngLayout, ReadsNoImageData) {
     Bytes file = Png(
-        {PngChunk("eXIf", Tiff(ByteOrder::Little))},
-        {PngChunk("iDOT", Bytes(1 << 20, 7)), PngChunk("iTXt", ITxt(kXmpKeyword, Packet()))});
+        {PngChunk("eXIf", DateTiff(ByteOrder::Little))},
+        {PngChunk("iDOT", Bytes(1 << 20, 7)), PngChunk("iTXt", ITxt(kXmpKeyword, DatePacket()))});
     ReadSpy spy(file);
     const PhotoLayout l = LocatePngLayout(spy);
     ASSERT_EQ(l.blocks.size(), 2u);
@@ -201,9 +180,9 @@ TEST(PngLayout, ReadsNoImageData) {
 }
 
 TEST(PngLayout, GrowthRebuildsOnlyTheXmpChunk) {
-    const std::string packet = Packet();
+    const std::string packet = DatePacket();
     const Bytes file = Png({PngChunk("iTXt", ITxt(kXmpKeyword, packet, false, "en", "X"))},
-                           {PngChunk("eXIf", Tiff(ByteOrder::Big))});
+                           {PngChunk("eXIf", DateTiff(ByteOrder::Big))});
     const PhotoLayout l = Locate(file);
     const MetadataBlock* xmp = FindBlock(l, "iTXt");
     ASSERT_TRUE(xmp && xmp->grow);
@@ -250,17 +229,17 @@ protected:
 };
 
 TEST_F(PngOracle, PatchedInPlaceEveryCopyReadsTheNewDate) {
-    const std::string packet = Packet(8);
+    const std::string packet = DatePacket(8);
     struct Case {
         const char* name;
         Bytes file;
     } cases[] = {
         {"built, eXIf after IDAT, big-endian", Png({PngChunk("iTXt", ITxt(kXmpKeyword, packet))},
-                                                   {PngChunk("eXIf", Tiff(ByteOrder::Big))})},
-        {"built, little-endian", Png({PngChunk("eXIf", Tiff(ByteOrder::Little)),
+                                                   {PngChunk("eXIf", DateTiff(ByteOrder::Big))})},
+        {"built, little-endian", Png({PngChunk("eXIf", DateTiff(ByteOrder::Little)),
                                       PngChunk("iTXt", ITxt(kXmpKeyword, packet))})},
-        {"ImageMagick and exiftool, little-endian", Fixture("exif_xmp.png")},
-        {"ImageMagick and exiftool, big-endian", Fixture("mm_exif_xmp.png")},
+        {"ImageMagick and exiftool, little-endian", FixtureFile("png", "exif_xmp.png")},
+        {"ImageMagick and exiftool, big-endian", FixtureFile("png", "mm_exif_xmp.png")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -284,9 +263,9 @@ TEST_F(PngOracle, PatchedInPlaceEveryCopyReadsTheNewDate) {
 }
 
 TEST_F(PngOracle, GrownXmpChunkReadsTheNewDate) {
-    for (const Bytes& file :
-         {Fixture("exif_xmp.png"), Png({PngChunk("iTXt", ITxt(kXmpKeyword, Packet()))},
-                                       {PngChunk("eXIf", Tiff(ByteOrder::Little))})}) {
+    for (const Bytes& file : {FixtureFile("png", "exif_xmp.png"),
+                              Png({PngChunk("iTXt", ITxt(kXmpKeyword, DatePacket()))},
+                                  {PngChunk("eXIf", DateTiff(ByteOrder::Little))})}) {
         const PhotoLayout l = Locate(file);
         const MetadataBlock* xmp = FindBlock(l, "iTXt");
         ASSERT_TRUE(xmp);

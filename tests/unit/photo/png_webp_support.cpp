@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 
@@ -31,6 +32,28 @@ void PutLe32(Bytes& out, uint32_t v) {
 }  // namespace
 
 Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+Bytes DateTiff(ByteOrder order, size_t extra) {
+    TiffBlock t;
+    t.order = order;
+    t.ifd0 = {Ascii(0x0132, kOldExif)};
+    t.exif = {Ascii(0x9003, kOldExif), Ascii(0x9004, kOldExif)};
+    Bytes b = t.build();
+    b.resize(b.size() + extra);
+    return b;
+}
+
+std::string DatePacket(size_t size) {
+    const std::string bare = XmpPacket({{"exif:DateTimeOriginal", kOldXmp}});
+    return XmpPacket({{"exif:DateTimeOriginal", kOldXmp}},
+                     size > bare.size() ? size - bare.size() : 0);
+}
+
+Bytes FixtureFile(const std::string& folder, const std::string& name) {
+    std::ifstream in(std::string(KORV_SOURCE_DIR) + "/tests/fixtures/photo/" + folder + "/" + name,
+                     std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
 
 Bytes PngChunk(const std::string& type, const Bytes& data) {
     Bytes out;

@@ -32,6 +32,17 @@ Bytes WebP(const std::vector<Bytes>& chunks);
 Bytes Vp8x(uint8_t flags);
 Bytes Vp8l();
 
+// The dates every built file holds: IFD0 0x0132, Exif 0x9003 and 0x9004 in
+// the TIFF block (followed by `extra` zero bytes), exif:DateTimeOriginal in
+// the packet.
+inline const std::string kOldExif = "2015:08:13 12:34:56", kNewExif = "2016:01:02 03:04:05";
+inline const std::string kOldXmp = "2015-08-13T12:34:56", kNewXmp = "2016-01-02T03:04:05";
+Bytes DateTiff(ByteOrder order, size_t extra = 0);
+// The packet, padded to exactly `size` bytes when that is more than it needs.
+std::string DatePacket(size_t size = 0);
+// A checked-in file of tests/fixtures/photo/<folder>/.
+Bytes FixtureFile(const std::string& folder, const std::string& name);
+
 Bytes ToBytes(const std::string& s);
 std::string BlockText(const Bytes& file, const MetadataBlock& block);
 const MetadataBlock* FindBlock(const PhotoLayout& layout, const std::string& where);

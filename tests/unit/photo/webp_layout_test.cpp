@@ -12,25 +12,7 @@
 namespace korv::test {
 namespace {
 
-const std::string kOldExif = "2015:08:13 12:34:56", kNewExif = "2016:01:02 03:04:05";
-const std::string kOldXmp = "2015-08-13T12:34:56", kNewXmp = "2016-01-02T03:04:05";
 constexpr uint8_t kExifFlag = 0x08, kXmpFlag = 0x04;
-
-Bytes Tiff(ByteOrder order, size_t extra = 0) {
-    TiffBlock t;
-    t.order = order;
-    t.ifd0 = {Ascii(0x0132, kOldExif)};
-    t.exif = {Ascii(0x9003, kOldExif), Ascii(0x9004, kOldExif)};
-    Bytes b = t.build();
-    b.resize(b.size() + extra);
-    return b;
-}
-
-// An XMP packet of exactly `size` bytes (odd or even).
-std::string PacketOf(size_t size) {
-    const std::string bare = XmpPacket({{"exif:DateTimeOriginal", kOldXmp}});
-    return XmpPacket({{"exif:DateTimeOriginal", kOldXmp}}, size - bare.size());
-}
 
 PhotoLayout Locate(const Bytes& file) {
     MemorySource src(file.data(), file.size());
@@ -39,20 +21,14 @@ PhotoLayout Locate(const Bytes& file) {
 
 uint32_t RiffSize(const Bytes& file) { return GetU32(file.data() + 4, ByteOrder::Little); }
 
-Bytes Fixture(const std::string& name) {
-    std::ifstream in(std::string(KORV_SOURCE_DIR) + "/tests/fixtures/photo/webp/" + name,
-                     std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
 Bytes With(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
 TEST(WebPLayout, ListsTheExifAndXmpChunks) {
-    const Bytes le = Tiff(ByteOrder::Little, 1), be = Tiff(ByteOrder::Big);
-    const std::string odd = PacketOf(601), even = PacketOf(600);
+    const Bytes le = DateTiff(ByteOrder::Little, 1), be = DateTiff(ByteOrder::Big);
+    const std::string odd = DatePacket(601), even = DatePacket(600);
     const Bytes exifHeader = ToBytes(std::string("Exif\0\0", 6));
     struct Case {
         const char* name;
@@ -96,15 +72,16 @@ TEST(WebPLayout, ListsTheExifAndXmpChunks) {
 }
 
 TEST(WebPLayout, RefusesSignedAndDamagedFiles) {
-    const Bytes good = WebP({Vp8x(kExifFlag), Vp8l(), WebPChunk("EXIF", Tiff(ByteOrder::Little))});
+    const Bytes good = WebP(
+        {Vp8x(kExifFlag), Vp8l(), WebPChunk("EXIF", DateTiff(ByteOrder::Little))});
     auto riffSize = [&](int delta) {
         Bytes b = good;
         PutU32(b.data() + 4, RiffSize(b) + static_cast<uint32_t>(delta), ByteOrder::Little);
         return b;
     };
     Bytes chunkPastForm = good;
-    PutU32(chunkPastForm.data() + chunkPastForm.size() - Tiff(ByteOrder::Little).size() - 4, 0x1000,
-           ByteOrder::Little);
+    PutU32(chunkPastForm.data() + chunkPastForm.size() - DateTiff(ByteOrder::Little).size() - 4,
+           0x1000, ByteOrder::Little);
     Bytes wave = good;
     std::copy_n("WAVE", 4, wave.begin() + 8);
     struct Case {
@@ -113,7 +90,7 @@ TEST(WebPLayout, RefusesSignedAndDamagedFiles) {
         PhotoFailure refused;
     } cases[] = {
         {"C2PA",
-         WebP({Vp8x(kExifFlag), Vp8l(), WebPChunk("EXIF", Tiff(ByteOrder::Little)),
+         WebP({Vp8x(kExifFlag), Vp8l(), WebPChunk("EXIF", DateTiff(ByteOrder::Little)),
                WebPChunk("C2PA", {1})}),
          PhotoFailure::Signed},
         {"RIFF size past the end", riffSize(2), PhotoFailure::Malformed},
@@ -138,14 +115,14 @@ TEST(WebPLayout, GrowthRebuildsTheXmpChunkAndTheRiffSize) {
     } cases[] = {{601, 2000}, {600, 1201}, {601, 603}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
-        const Bytes file = With(
-            WebP({Vp8x(kExifFlag | kXmpFlag), Vp8l(), WebPChunk("XMP ", ToBytes(PacketOf(c.from))),
-                  WebPChunk("EXIF", Tiff(ByteOrder::Big))}),
-            trailing);
+        const Bytes file = With(WebP({Vp8x(kExifFlag | kXmpFlag), Vp8l(),
+                                      WebPChunk("XMP ", ToBytes(DatePacket(c.from))),
+                                      WebPChunk("EXIF", DateTiff(ByteOrder::Big))}),
+                                trailing);
         const PhotoLayout l = Locate(file);
         const MetadataBlock* xmp = FindBlock(l, "XMP");
         ASSERT_TRUE(xmp);
-        const std::string grown = PacketOf(c.to);
+        const std::string grown = DatePacket(c.to);
         MemorySource src(file.data(), file.size());
         const Bytes out = Rebuilt(file, xmp->grow(src, grown));
 
@@ -187,15 +164,17 @@ protected:
         ExpectExiftoolReads(before, file, "webp", exifDate, xmpDate);
     }
     const std::vector<std::pair<const char*, Bytes>> files = {
-        {"built, little-endian, odd sizes",
-         WebP({Vp8x(kExifFlag | kXmpFlag), Vp8l(), WebPChunk("EXIF", Tiff(ByteOrder::Little, 1)),
-               WebPChunk("XMP ", ToBytes(PacketOf(601)))})},
+        {"built, little-endian, odd sizes", WebP({Vp8x(kExifFlag | kXmpFlag), Vp8l(),
+                                                  WebPChunk("EXIF", DateTiff(ByteOrder::Little, 1)),
+                                                  WebPChunk("XMP ", ToBytes(DatePacket(601)))})},
         {"built, big-endian behind an Exif header",
          WebP({Vp8x(kExifFlag | kXmpFlag), Vp8l(),
-               WebPChunk("EXIF", With(ToBytes(std::string("Exif\0\0", 6)), Tiff(ByteOrder::Big))),
-               WebPChunk("XMP ", ToBytes(PacketOf(600)))})},
-        {"cwebp and exiftool, lossy, little-endian", Fixture("lossy_exif_xmp.webp")},
-        {"cwebp and exiftool, lossless, big-endian", Fixture("lossless_mm_exif_xmp.webp")},
+               WebPChunk("EXIF",
+                         With(ToBytes(std::string("Exif\0\0", 6)), DateTiff(ByteOrder::Big))),
+               WebPChunk("XMP ", ToBytes(DatePacket(600)))})},
+        {"cwebp and exiftool, lossy, little-endian", FixtureFile("webp", "lossy_exif_xmp.webp")},
+        {"cwebp and exiftool, lossless, big-endian",
+         FixtureFile("webp", "lossless_mm_exif_xmp.webp")},
     };
 };
 
