@@ -50,10 +50,10 @@ TEST(PngLayout, ListsTheExifAndXmpChunksWhereverTheyLie) {
     } cases[] = {
         {"before IDAT, little-endian",
          Png({PngChunk("eXIf", le), PngChunk("iTXt", ITxt(kXmpKeyword, packet))}), le, true},
-        {"after IDAT, big-endian, XMP with a language",
-         Png({PngChunk("tEXt", ToBytes("Title\0x")), PngChunk("sRGB", {0})},
+        {"after IDAT, big-endian, XMP with a language and a long translated keyword",
+         Png({PngChunk("tEXt", ToBytes(std::string("Title\0x", 7))), PngChunk("sRGB", {0})},
              {PngChunk("eXIf", be),
-              PngChunk("iTXt", ITxt(kXmpKeyword, packet, false, "en", "XMP"))}),
+              PngChunk("iTXt", ITxt(kXmpKeyword, packet, false, "en", std::string(300, 'k')))}),
          be, true},
         {"the JPEG segment's Exif header kept",
          Png({PngChunk("eXIf", Prefixed(std::string("Exif\0\0", 6), le))}), le, false},
