@@ -11,9 +11,11 @@
 #include "engine/photo/extent_source.h"
 #include "engine/photo/original_keeper.h"
 #include "engine/photo/photo_error.h"
+#include "engine/photo/png_layout.h"
 #include "engine/photo/raf_layout.h"
 #include "engine/photo/tiff_date_sites.h"
 #include "engine/photo/tiff_file_layout.h"
+#include "engine/photo/webp_layout.h"
 #include "engine/photo/xmp_packet.h"
 #include "engine/photo/xmp_text.h"
 
@@ -23,6 +25,8 @@ PhotoLayout LocatePhotoLayout(ByteSource& src, PhotoFormat format) {
     switch (format) {
         case PhotoFormat::Tiff: return LocateTiffFileLayout(src);
         case PhotoFormat::Raf: return LocateRafLayout(src);
+        case PhotoFormat::Png: return LocatePngLayout(src);
+        case PhotoFormat::WebP: return LocateWebPLayout(src);
         default: break;
     }
     PhotoLayout none;
