@@ -71,8 +71,9 @@ protected:
         if (!HaveTool(tool, why)) return;
         const ToolRun run = RunOnBytes(tool, bytes, p.ext);
         EXPECT_EQ(run.status, 0) << run.out;
-        if (p.ext == "webp")
+        if (p.ext == "webp") {
             EXPECT_NE(run.out.find("No error detected."), std::string::npos) << run.out;
+        }
     }
     bool haveExiftool() {
         std::string why;
@@ -151,7 +152,9 @@ TEST_F(PngWebPWrite, LongerXmpRebuildsItsChunk) {
             for (const auto& b : before.blocks)
                 for (const auto& e : b.extents) planned |= i >= e.pos && i < e.pos + e.length;
             for (const auto& c : before.crcs) planned |= i >= c.at && i < c.at + 4;
-            if (!planned) EXPECT_EQ(out[i], p.bytes[i]) << "byte " << i;
+            if (!planned) {
+                EXPECT_EQ(out[i], p.bytes[i]) << "byte " << i;
+            }
         }
         expectWellFormed(p, out);
         if (haveExiftool()) ExpectExiftoolReads(p.bytes, out, p.ext, kNewExif, kNewExif + ".250");
