@@ -175,14 +175,26 @@ TEST_F(PngWebPWrite, SignedFilesAreRefusedAndDeflatedXmpIsNamed) {
                   PhotoFailure::Signed);
         EXPECT_EQ(volume.bytes(name), p.bytes);
     }
-    const Photo deflated{"PNG with zTXt XMP", "png",
-                         Png({PngChunk("zTXt", ToBytes(kXmpKeyword + std::string(2, '\0') + "x")),
-                              PngChunk("eXIf", tiff)})};
-    const std::wstring name = put(deflated);
-    const PhotoWriteResult r = WritePhotoDate(volume, name, At(2016, 1, 2, 3, 4, 5), services);
-    ASSERT_TRUE(r.ok());
-    EXPECT_EQ(r.untouchedDates, untouched::kCompressedXmp);
-    EXPECT_NE(Find(volume.bytes(name), kNewExif), std::string::npos);
+    // Deflated XMP keeps its dates; the Exif copy takes the new one and
+    // the result names what was left.
+    const Photo deflated[] = {
+        {"PNG with zTXt XMP", "png",
+         Png({PngChunk("zTXt", ToBytes(kXmpKeyword + std::string(2, '\0') + "x")),
+              PngChunk("eXIf", tiff)})},
+        {"PNG with compressed iTXt XMP", "png", FixtureFile("png", "compressed_xmp.png")}};
+    for (const Photo& p : deflated) {
+        SCOPED_TRACE(p.name);
+        const std::wstring name = put(p);
+        const PhotoWriteResult r = WritePhotoDate(volume, name, At(2016, 1, 2, 3, 4, 5), services);
+        ASSERT_TRUE(r.ok());
+        EXPECT_EQ(r.untouchedDates, untouched::kCompressedXmp);
+        const Bytes& out = volume.bytes(name);
+        EXPECT_NE(Find(out, kNewExif), std::string::npos);
+        expectWellFormed(p, out);
+        // The built chunk's deflated text is no XMP; the checked-in one's is.
+        if (haveExiftool() && &p == &deflated[1])
+            ExpectExiftoolReads(p.bytes, out, p.ext, kNewExif, "2015:08:13 12:34:56");
+    }
 }
 
 }  // namespace
