@@ -266,7 +266,7 @@ void TREP_Form::Impl::ResetViews() {
 }
 
 // Rows are counted into a list only while someone can see it (and then at
-// most every kRowRefreshMs): telling a list of every one of 100,000 rows
+// most every kRowRefreshSeconds): telling a list of every one of 100,000 rows
 // would cost more than the run. Failure lines go in at once.
 bool TREP_Form::Impl::RowsDue() {
     if (!shown_) return false;
