@@ -247,7 +247,9 @@ Bytes RafFile(size_t rawSize) {
     jt.exif = DateExifEntries(ByteOrder::Big);
     const Bytes jpeg = Jpeg({ExifSegment(jt.build())});
     const Bytes cfaHeader = filler(64, 3), cfa = filler(rawSize, 9);
-    Bytes out(108, 0);
+    Bytes out;
+    out.reserve(108 + jpeg.size() + cfaHeader.size() + cfa.size());
+    out.resize(108, 0);
     std::memcpy(out.data(), "FUJIFILMCCD-RAW 0201FF129502", 28);
     std::memcpy(out.data() + 28, "X-T0", 4);
     const uint32_t jpegAt = 108, cfaHeaderAt = jpegAt + static_cast<uint32_t>(jpeg.size()),

@@ -334,7 +334,9 @@ TEST(XmpDateText, Parses) {
         SCOPED_TRACE(c.text);
         TDateTime v = 0;
         ASSERT_EQ(ParseXmpDateText(c.text, v), c.ok);
-        if (c.ok) EXPECT_EQ(Ms(v), Ms(At(2015, 8, 13, c.h, c.mi, c.s, c.ms)));
+        if (c.ok) {
+            EXPECT_EQ(Ms(v), Ms(At(2015, 8, 13, c.h, c.mi, c.s, c.ms)));
+        }
     }
 }
 
