@@ -247,9 +247,9 @@ Bytes RafFile(size_t rawSize) {
     jt.exif = DateExifEntries(ByteOrder::Big);
     const Bytes jpeg = Jpeg({ExifSegment(jt.build())});
     const Bytes cfaHeader = filler(64, 3), cfa = filler(rawSize, 9);
-    Bytes out;
-    out.reserve(108 + jpeg.size() + cfaHeader.size() + cfa.size());
-    out.resize(108, 0);
+    // One allocation, filled in place (GCC 12 warns falsely about growing
+    // a vector here).
+    Bytes out(108 + jpeg.size() + cfaHeader.size() + cfa.size(), 0);
     std::memcpy(out.data(), "FUJIFILMCCD-RAW 0201FF129502", 28);
     std::memcpy(out.data() + 28, "X-T0", 4);
     const uint32_t jpegAt = 108, cfaHeaderAt = jpegAt + static_cast<uint32_t>(jpeg.size()),
@@ -258,9 +258,9 @@ Bytes RafFile(size_t rawSize) {
                                 static_cast<uint32_t>(cfaHeader.size()), cfaAt,
                                 static_cast<uint32_t>(cfa.size())};
     for (int i = 0; i < 6; ++i) PutU32(&out[84 + 4 * i], fields[i], ByteOrder::Big);
-    out.insert(out.end(), jpeg.begin(), jpeg.end());
-    out.insert(out.end(), cfaHeader.begin(), cfaHeader.end());
-    out.insert(out.end(), cfa.begin(), cfa.end());
+    std::copy(jpeg.begin(), jpeg.end(), out.begin() + jpegAt);
+    std::copy(cfaHeader.begin(), cfaHeader.end(), out.begin() + cfaHeaderAt);
+    std::copy(cfa.begin(), cfa.end(), out.begin() + cfaAt);
     return out;
 }
 
