@@ -325,6 +325,12 @@ PhotoDateResult ReadContainerPhotoDate(ByteSource& src, PhotoFormat format) {
         if (r.accepted) r.value = v;
     };
     const PhotoLayout layout = LocatePhotoLayout(src, format);
+    if (layout.refused == PhotoFailure::BigTiff) {
+        // Not written, but the run must know it holds a date to say why.
+        TDateTime v;
+        if (ReadBigTiffDate(src, v)) give(v);
+        return r;
+    }
     for (const MetadataBlock& b : layout.blocks) {
         if (b.kind != MetadataBlock::Kind::Tiff) continue;
         try {

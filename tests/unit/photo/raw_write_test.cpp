@@ -183,6 +183,20 @@ TEST_F(RawWrite, RefusedFilesStayByteIdentical) {
     }
 }
 
+TEST_F(RawWrite, ABigTiffDateIsReadSoThatTheRunSaysWhyItIsNotWritten) {
+    // "II+", 8-byte offsets, IFD0 at 16 with DateTime; its text at 44.
+    Bytes big = {'I', 'I', 43, 0, 8, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+    const Bytes entry = {0x32, 0x01, 2, 0, 20, 0, 0, 0, 0, 0, 0, 0, 52, 0, 0, 0, 0, 0, 0, 0};
+    big.insert(big.end(), entry.begin(), entry.end());
+    big.resize(52, 0);  // the next-directory offset
+    big.insert(big.end(), kOld.begin(), kOld.end());
+    big.push_back(0);
+    put(big, L".dng");
+    EXPECT_EQ(Ms(read().value), Ms(At(2015, 8, 13, 12, 34, 56)));
+    EXPECT_EQ(write(PlusOneHour()).failure, PhotoFailure::BigTiff);
+    EXPECT_EQ(file(), big);
+}
+
 // A sink that records what it is handed, and answers as told.
 class RecordingSink : public PhotoUndoSink {
 public:

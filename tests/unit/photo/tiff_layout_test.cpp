@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/path_parts.h"
 #include "engine/photo/photo_format.h"
 #include "engine/photo/raf_layout.h"
 #include "engine/photo/tiff_file_layout.h"
@@ -59,6 +60,18 @@ TEST(PhotoFormatSniff, TheContentDecides) {
         MemorySource src(c.head.data(), c.head.size());
         EXPECT_EQ(SniffPhotoFormat(src), c.format);
     }
+}
+
+TEST(PhotoFormatSniff, EveryPhotoExtensionNamesAFamily) {
+    for (const wchar_t* ext : {L".jpg", L".JPEG", L".jpe", L".dng", L".Cr2", L".nef", L".nrw", L".arw",
+                               L".orf", L".rw2", L".pef", L".raf", L".cr3", L".heic", L".heif",
+                               L".hif", L".avif", L".png", L".webp"}) {
+        const std::wstring name = std::wstring(L"C:\\p\\a") + ext;
+        EXPECT_TRUE(HasPhotoExtension(name));
+        EXPECT_NE(PhotoFormatOfName(name), PhotoFormat::Unknown);
+    }
+    EXPECT_EQ(PhotoFormatOfName(L"a.HIF"), PhotoFormat::Bmff);
+    EXPECT_EQ(PhotoFormatOfName(L"a.tif"), PhotoFormat::Unknown);
 }
 
 bool Covers(const PhotoLayout& l, uint64_t from, uint64_t length) {
