@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 
@@ -86,6 +87,13 @@ TEST_F(RawExiftool, EveryCopyReadsTheNewDateAndValidationAddsNothing) {
                          RawFile(p.kind, big ? ByteOrder::Big : ByteOrder::Little).build()});
     }
     cases.push_back({"a.raf", RafFile()});
+    {
+        // A TIFF as ImageMagick and exiftool lay it out.
+        std::ifstream f(std::string(KORV_SOURCE_DIR) + "/tests/fixtures/photo/raw/tool_made.dng",
+                        std::ios::binary);
+        cases.push_back({"tool_made.dng", Bytes(std::istreambuf_iterator<char>(f), {})});
+        ASSERT_GT(cases.back().second.size(), 1000u);
+    }
     for (const auto& [fileName, bytes] : cases) {
         SCOPED_TRACE(fileName);
         const std::string before = save(bytes, "before-" + fileName);
