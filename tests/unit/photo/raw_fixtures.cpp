@@ -252,6 +252,7 @@ Bytes RafFile(size_t rawSize) {
     Bytes out(108 + jpeg.size() + cfaHeader.size() + cfa.size(), 0);
     std::memcpy(out.data(), "FUJIFILMCCD-RAW 0201FF129502", 28);
     std::memcpy(out.data() + 28, "X-T0", 4);
+    std::memcpy(out.data() + 60, "0100", 4);  // the directory's version
     const uint32_t jpegAt = 108, cfaHeaderAt = jpegAt + static_cast<uint32_t>(jpeg.size()),
                    cfaAt = cfaHeaderAt + static_cast<uint32_t>(cfaHeader.size());
     const uint32_t fields[6] = {jpegAt, static_cast<uint32_t>(jpeg.size()), cfaHeaderAt,

@@ -17,7 +17,8 @@
 # from the test builder. It clears the page cache first where the machine
 # allows it (else says the cache is warm), then times korvane, exiftool
 # (-overwrite_original -AllDates+=1) and, where exiv2 writes the format in
-# place, exiv2 -a, each shifting every date by +1 h on its own copies; and
+# place, exiv2 -a, each shifting every date by +1 h on its own copies (whole
+# process runs, start-up included); and
 # reading the date, korvane against exiftool -fast2. It prints the ratios,
 # the bytes korvane read per file, and the dates each tool's copy holds
 # after the shift as exiftool and exiv2 read them. Another format joins by
@@ -59,15 +60,16 @@ if [ "${1:-}" = raw ]; then
       $bench makeraw "$work/$tool" "$count" "$f" "$mib" >/dev/null
     done
     cache=$(cold)
-    korv_r=$($bench read "$work/korv" "$count" ".$f" | cut -d' ' -f3)
+    korv_r=$(timed "$bench" read "$work/korv" "$count" ".$f")
     cold >/dev/null
     exiftool_r=$(timed exiftool -q -fast2 -DateTimeOriginal "$work/exiftool")
     cold >/dev/null
-    out=$($bench shift "$work/korv" "$count" ".$f")
-    korv_w=$(echo "$out" | cut -d' ' -f3)
+    t0=$(now); out=$($bench shift "$work/korv" "$count" ".$f"); t1=$(now)
+    korv_w=$(echo "$t1 - $t0" | bc)
     read_per_file=$(echo "$out" | cut -d' ' -f4)
     cold >/dev/null
-    exiftool_w=$(timed exiftool -q -overwrite_original -AllDates+=1 "$work/exiftool")
+    # -m: the synthetic files have minor faults that exiftool otherwise stops at.
+    exiftool_w=$(timed exiftool -q -m -overwrite_original -AllDates+=1 "$work/exiftool")
     case $f in
       dng|nef|orf|pef|arw)
         cold >/dev/null
