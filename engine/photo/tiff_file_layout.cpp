@@ -183,7 +183,8 @@ PhotoLayout LocateTiffFileLayout(ByteSource& src) {
         }
         // IFD0 and the Exif directory belong to the dates; the others (raw
         // images, previews) are only protected.
-        if (kind == DirKind::Chain || kind == DirKind::Sub) protect(l, dir.pos, dir.end() - dir.pos);
+        if (kind == DirKind::Chain || kind == DirKind::Sub)
+            protect(l, dir.pos, dir.end() - dir.pos);
         for (const IfdEntry& e : dir.entries) {
             std::vector<uint32_t> offsets;
             switch (e.tag) {

@@ -38,8 +38,10 @@ std::vector<std::string> LinesOf(const std::string& text) {
 class RawExiftool : public PhotoStoreTest {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists("/usr/bin/exiftool")) GTEST_SKIP() << "exiftool is not installed";
-        dir = std::filesystem::temp_directory_path() / ("korv-raw-oracle-" + std::to_string(::getpid()));
+        if (!std::filesystem::exists("/usr/bin/exiftool"))
+            GTEST_SKIP() << "exiftool is not installed";
+        dir = std::filesystem::temp_directory_path() /
+              ("korv-raw-oracle-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
     }
     void TearDown() override {
@@ -53,12 +55,13 @@ protected:
     }
     // Every date tag exiftool finds, in every copy, as "[group] Tag: value".
     std::vector<std::string> dates(const std::string& file) {
-        return LinesOf(Shell("exiftool -a -G1 -s -m -time:all -xmp-exif:all -xmp-tiff:all '" + file +
-                           "' 2>&1 | grep -v -e '^\\[System\\]' -e '^\\[Composite\\]'"));
+        return LinesOf(Shell("exiftool -a -G1 -s -m -time:all -xmp-exif:all -xmp-tiff:all '" +
+                             file + "' 2>&1 | grep -v -e '^\\[System\\]' -e '^\\[Composite\\]'"));
     }
     std::set<std::string> warnings(const std::string& file) {
         std::set<std::string> w;
-        for (const auto& l : LinesOf(Shell("exiftool -validate -warning -a -s '" + file + "' 2>&1")))
+        for (const auto& l :
+             LinesOf(Shell("exiftool -validate -warning -a -s '" + file + "' 2>&1")))
             if (l.find("Validate") == std::string::npos) w.insert(l);
         return w;
     }
@@ -107,7 +110,8 @@ TEST_F(RawExiftool, EveryCopyReadsTheNewDateAndValidationAddsNothing) {
         for (const std::string& line : now)
             EXPECT_NE(line.find("2016:01:02 03:04:05"), std::string::npos) << line;
         const std::set<std::string> old = warnings(before);
-        for (const std::string& w : warnings(after)) EXPECT_TRUE(old.count(w)) << "new warning: " << w;
+        for (const std::string& w : warnings(after))
+            EXPECT_TRUE(old.count(w)) << "new warning: " << w;
     }
 }
 

@@ -33,12 +33,14 @@ void ExpectOnlyDatesChanged(const Bytes& before, const Bytes& after) {
     ASSERT_EQ(before.size(), after.size());
     std::vector<std::pair<size_t, size_t>> dates;
     for (const std::string& text : {kOld, kOldXmp})
-        for (size_t at = Find(before, text); at != std::string::npos; at = Find(before, text, at + 1))
+        for (size_t at = Find(before, text); at != std::string::npos;
+             at = Find(before, text, at + 1))
             dates.push_back({at, at + text.size()});
     for (size_t i = 0; i < before.size(); ++i) {
         if (before[i] == after[i]) continue;
-        const bool inDate = std::any_of(dates.begin(), dates.end(),
-                                        [i](const auto& d) { return d.first <= i && i < d.second; });
+        const bool inDate = std::any_of(dates.begin(), dates.end(), [i](const auto& d) {
+            return d.first <= i && i < d.second;
+        });
         ASSERT_TRUE(inDate) << "byte " << i << " changed outside the dates";
     }
 }
@@ -55,7 +57,9 @@ protected:
     const Bytes& file() { return volume.bytes(name); }
     PhotoVolume::Node& node() { return volume.node(name); }
     PhotoDateResult read() { return ReadPhotoDate(volume, name); }
-    PhotoWriteResult write(const PhotoDateMapping& m) { return WritePhotoDate(volume, name, m, services); }
+    PhotoWriteResult write(const PhotoDateMapping& m) {
+        return WritePhotoDate(volume, name, m, services);
+    }
     bool write(TDateTime v) { return write(SetEveryPhotoDateTo(v)).ok(); }
 };
 
@@ -73,8 +77,9 @@ TEST_F(RawWrite, EveryCopyShiftsInPlaceAndNothingElseChanges) {
             const bool dng = p.kind == RawKind::Dng, rw2 = p.kind == RawKind::Rw2;
             cases.push_back({std::string(p.name) + (o == ByteOrder::Little ? " II" : " MM"),
                              RawFile(p.kind, o).build(), rw2 ? 6u : 3u,
-                             dng ? untouched::kDngPreviewDates
-                                 : p.kind == RawKind::Nef ? 0u : untouched::kMakerNoteDates});
+                             dng                      ? untouched::kDngPreviewDates
+                             : p.kind == RawKind::Nef ? 0u
+                                                      : untouched::kMakerNoteDates});
         }
     cases.push_back({"raf", RafFile(), 3, 0});
     for (const Case& c : cases) {
@@ -226,7 +231,8 @@ TEST_F(RawWrite, UndoKeepsTheOriginalBytesFirst) {
     ASSERT_FALSE(sink.ranges.empty());
     // Putting the kept ranges back gives the original file.
     Bytes undone = file();
-    for (const BytePatch& k : sink.ranges) std::copy(k.bytes.begin(), k.bytes.end(), undone.begin() + k.pos);
+    for (const BytePatch& k : sink.ranges)
+        std::copy(k.bytes.begin(), k.bytes.end(), undone.begin() + k.pos);
     EXPECT_EQ(undone, before);
 
     sink.answer = KeepResult::OverCap;
@@ -266,7 +272,8 @@ protected:
     }
     PhotoWriteResult writeLayout(const PhotoDateMapping& m) {
         ErrorCode e = err::kSuccess;
-        auto f = volume.openFile(path, FileAccess::ReadWrite, share::kRead, Disposition::OpenExisting, e);
+        auto f = volume.openFile(path, FileAccess::ReadWrite, share::kRead,
+                                 Disposition::OpenExisting, e);
         FileSource src(*f);
         return WriteContainerLayout(volume, path, f, src, layout, m, services);
     }

@@ -24,7 +24,8 @@ const wchar_t kConfigRoot[] = L"Software\\Korvane";
 using Bytes = std::vector<uint8_t>;
 
 Bytes Fixture(const std::string& name) {
-    std::ifstream f(std::string(KORV_SOURCE_DIR) + "/tests/fixtures/photo/" + name, std::ios::binary);
+    std::ifstream f(std::string(KORV_SOURCE_DIR) + "/tests/fixtures/photo/" + name,
+                    std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
@@ -170,7 +171,8 @@ TEST_F(RawPhotoRun, OneFileOfEachFormatIsShiftedAndARefusedOneFailsWithItsReason
     ChildProcess app(kKorvapp, {L"2|" + root_ + L"|"});
     ASSERT_TRUE(app.started());
     HWND window = nullptr;
-    for (int i = 0; i < 400 && !(window = FindProcessWindow(app.pid(), L"TMN_Form")); ++i) Sleep(50);
+    for (int i = 0; i < 400 && !(window = FindProcessWindow(app.pid(), L"TMN_Form")); ++i)
+        Sleep(50);
     ASSERT_TRUE(window) << "no main window";
     ButtonSearch ok{L"OK"};
     for (int i = 0; i < 400; ++i) {
@@ -183,11 +185,13 @@ TEST_F(RawPhotoRun, OneFileOfEachFormatIsShiftedAndARefusedOneFailsWithItsReason
     PostMessageW(ok.found, BM_CLICK, 0, 0);
     HWND yes = nullptr;
     for (int i = 0; i < 300 && !yes; ++i) {
-        if (HWND box = FindProcessWindow(app.pid(), L"#32770")) EnumChildWindows(box, findYes, reinterpret_cast<LPARAM>(&yes));
+        if (HWND box = FindProcessWindow(app.pid(), L"#32770"))
+            EnumChildWindows(box, findYes, reinterpret_cast<LPARAM>(&yes));
         if (!yes) Sleep(50);
     }
     ASSERT_TRUE(yes) << "no question before the run";
-    PostMessageW(GetParent(yes), WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), reinterpret_cast<LPARAM>(yes));
+    PostMessageW(GetParent(yes), WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(yes));
 
     // A failed item keeps the window open; the log ends with its end line.
     std::wstring log;
