@@ -193,10 +193,12 @@ PhotoLayout LocateTiffFileLayout(ByteSource& src) {
                     if (ReadEntryNumbers(src, e, h.order, offsets, 64))
                         for (uint32_t o : offsets) todo.push_back({o, DirKind::Sub});
                     break;
-                case tag::kExifPointer:
-                    if (ReadEntryNumbers(src, e, h.order, offsets, 1))
-                        todo.push_back({offsets[0], DirKind::Exif});
+                case tag::kExifPointer: {
+                    uint32_t exif = 0;
+                    if (ReadEntryNumber(src, e, h.order, exif))
+                        todo.push_back({exif, DirKind::Exif});
                     break;
+                }
                 case tag::kMakerNote:
                     if (e.inside) protect(l, e.valuePos, e.byteCount);
                     break;

@@ -149,6 +149,7 @@ TEST(TiffFileLayout, LoopsEndAndEveryDirectoryIsReadOnce) {
     t.dirs[0].next = 2;  // IFD0 -> raw -> IFD0 -> ...
     t.dirs[2].next = 0;
     t.dirs[2].entries.push_back(DirPointer(0x014A, {2, 0}));  // and a SubIFD naming itself
+    t.dirs[2].entries.push_back(DirPointer(0x8769, {}));      // an Exif pointer without a value
     const Bytes b = t.build();
     MemorySource src(b.data(), b.size());
     const PhotoLayout l = LocateTiffFileLayout(src);
