@@ -336,6 +336,32 @@ TEST_F(ContainerWriter, AGrowingPacketIsAppendedFirstThenPointedAt) {
     EXPECT_EQ(volume.node(path).writes.front().pos, photo.size());
 }
 
+TEST_F(ContainerWriter, AGrowingPacketCanRebuildTheFileWithTheOtherPatchesCarried) {
+    const std::string packet = CompactXmpPacket("exif:DateTimeOriginal=\"2015-08-13T12:34:56\"");
+    const uint64_t packetAt = photo.size();
+    photo.insert(photo.end(), packet.begin(), packet.end());
+    MetadataBlock x;
+    x.kind = MetadataBlock::Kind::Xmp;
+    x.extents = {FileExtent{packetAt, packet.size()}};
+    x.grow = [&](ByteSource&, const std::string& newPacket) {
+        XmpGrowthPlan g;
+        g.rebuild = {OutputPiece::Source(0, packetAt),
+                     OutputPiece::Bytes(Bytes(newPacket.begin(), newPacket.end()))};
+        return g;
+    };
+    layout.blocks.push_back(x);
+    put(photo);
+    ASSERT_TRUE(writeLayout(SetEveryPhotoDateTo(At(2016, 1, 2, 3, 4, 5, 7))).ok());
+    const Bytes& after = file();
+    EXPECT_EQ(volume.fileCount(), 1u);  // the new file took the photo's place
+    EXPECT_NE(Find(after, "exif:DateTimeOriginal=\"2016-01-02T03:04:05.007\""), std::string::npos);
+    // The TIFF block's dates, in both extents, and its checksum came along.
+    EXPECT_EQ(Count(after, "2016:01:02 03:04:05"), 2u);
+    EXPECT_NE(Find(after, "2016:01:"), std::string::npos);
+    EXPECT_EQ(GetU32(after.data() + 10 + cut + 2, ByteOrder::Big),
+              PhotoCrc32(after.data() + 10, cut));
+}
+
 TEST(XmpDateText, Parses) {
     const struct {
         const char* text;
