@@ -55,6 +55,7 @@ void TEnv::LogInitialize() {
           &F_LogAccessedDT_N, &F_LogPhotoDT_O, &F_LogPhotoDT_N})
         *f = L"-";
     F_LogReason = TFailReason{};
+    F_LogWithoutUndo = false;
 }
 
 void TEnv::RunInitialze(Clock& clock) {
@@ -65,6 +66,7 @@ void TEnv::RunInitialze(Clock& clock) {
     F_RunFIFailed = F_RunFOFailed = 0;
     F_RunFISuccess = F_RunFOSuccess = 0;
     F_RunFIExclude = F_RunFOExclude = 0;
+    F_RunPhotosWithoutUndo = 0;
     TDateTime now;
     if (SystemTimeToDateTime(clock.localNow(), now)) F_RunMNTimer = now;
 }

@@ -142,6 +142,8 @@ public:
     uint32_t F_RunFOSuccess = 0;
     uint32_t F_RunFIExclude = 0;
     uint32_t F_RunFOExclude = 0;
+    // Photos a real run changed without keeping their originals for undo.
+    uint32_t F_RunPhotosWithoutUndo = 0;
     TDateTime F_RunMNTimer = StartTime();
     bool F_LogSuccess = false;
     std::wstring F_LogName = L"-";
@@ -157,6 +159,7 @@ public:
     std::wstring F_LogPhotoDT_O = L"-";
     std::wstring F_LogPhotoDT_N = L"-";
     TFailReason F_LogReason;  // why the item failed, when F_LogSuccess is false
+    bool F_LogWithoutUndo = false;  // its photo was changed without undo
     std::wstring F_CurName = L"-";
     TDateTime F_CurCreatedValue = StartTime();
     TDateTime F_CurModifiedValue = StartTime();

@@ -36,6 +36,7 @@ std::wstring PhotoFailureText(const TMessages& m, PhotoFailure kind) {
         case PhotoFailure::Overlap: return m.MSG_GLPhotoOverlap;
         case PhotoFailure::XmpCannotGrow: return m.MSG_GLPhotoXmpCannotGrow;
         case PhotoFailure::ItemNotWritable: return m.MSG_GLPhotoItemNotWritable;
+        case PhotoFailure::UndoJournal: return m.MSG_GLPhotoUndoJournal;
         case PhotoFailure::None: break;
     }
     return {};

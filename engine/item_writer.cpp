@@ -110,6 +110,7 @@ WriteResult WriteItemChanges(FileSystem& fs, TimeZone& zone, PhotoDateWriter* ph
         const PhotoWriteResult photo = photos->WritePhotoDate(
             path, c.photoDates ? c.photoDates : SetEveryPhotoDateTo(c.stamps.photo));
         if (!photo.ok()) return failWith(PhotoFailReason(photo));
+        result.photoWithoutUndo = photo.withoutUndo;
     }
     if (compression) {
         clearReadOnly();

@@ -37,6 +37,8 @@ struct WriteResult {
     // A rename or a photo write was tried: the entries of the item's folder
     // may have changed, and with them the folder's modified time.
     bool folderTouched = false;
+    // The photo was written without keeping its original for undo.
+    bool photoWithoutUndo = false;
 };
 
 // SetTimes: the three stamps converted to UTC file times and written in one

@@ -368,6 +368,10 @@ bool TProcess::ApplyItem(const ItemPlan& plan) {
                 services_.fs, services_.tz, plan.isFile ? services_.photoWriter : nullptr, changes);
             success = written.success;
             if (journaling_) services_.journal->Done(written.finalPath);
+            if (written.photoWithoutUndo) {
+                env_.F_LogWithoutUndo = true;
+                ++env_.F_RunPhotosWithoutUndo;
+            }
             if (written.folderTouched) FolderChanged(FolderPart(written.finalPath));
             if (!success) Fail(written.reason);
             if (success && !plan.isFile && changes.writeTimes)

@@ -3,6 +3,7 @@
 #include <cwctype>
 
 #include "core/path_parts.h"
+#include "engine/undo/sha256.h"
 
 namespace korv {
 
@@ -70,10 +71,14 @@ ErrorCode UndoRecorder::Intent(const std::wstring& path, uint32_t parts) {
         // report it, and there is nothing to undo.
         if (e != err::kFileNotFound && e != err::kPathNotFound) return e;
         rec.facts.path = path;
+    } else if (parts & undo_part::kPhoto) {
+        // Unreadable bytes leave the hash out: the photo write fails then too.
+        Sha256OfFile(fs_, path, rec.photoHash);
     }
     if (const ErrorCode e = writer_->Append(rec)) return e;
     ++sequence_;
     intentOpen_ = true;
+    intentParts_ = parts;
     return err::kSuccess;
 }
 
@@ -84,6 +89,8 @@ void UndoRecorder::Done(const std::wstring& finalPath) {
     rec.type = RecordType::Done;
     rec.sequence = sequence_;
     if (ReadItemFacts(fs_, finalPath, rec.facts) != err::kSuccess) return;
+    // What the photo write produced: undo refuses a photo edited since.
+    if (intentParts_ & undo_part::kPhoto) Sha256OfFile(fs_, finalPath, rec.photoHash);
     // Without its DONE record the item counts as in doubt, which undo
     // handles too.
     writer_->Append(rec);
@@ -138,8 +145,9 @@ KeepResult UndoRecorder::KeepOriginalRange(const std::wstring& path, uint64_t of
 KeepResult UndoRecorder::KeepOriginalFile(const std::wstring& path) {
     if (!writer_ || !intentOpen_) return KeepResult::Failed;
     ErrorCode error = err::kSuccess;
-    auto source = fs_.openFile(path, FileAccess::Read, share::kRead, Disposition::OpenExisting,
-                               error);
+    // The photo writer holds the photo open for writing meanwhile.
+    auto source = fs_.openFile(path, FileAccess::Read, share::kRead | share::kWrite,
+                               Disposition::OpenExisting, error);
     uint64_t size = 0;
     if (!source || source->size(size) != err::kSuccess) return KeepResult::Failed;
     if (!Reserve(size)) return Lost();

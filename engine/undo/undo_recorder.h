@@ -51,6 +51,7 @@ private:
     std::unique_ptr<JournalWriter> writer_;
     uint64_t sequence_ = 0;
     bool intentOpen_ = false;
+    uint32_t intentParts_ = 0;
     // The folders holding the items, by lower-case path: their number and path.
     std::map<std::wstring, std::pair<uint64_t, std::wstring>> folders_;
     uint64_t photosWithoutUndo_ = 0;

@@ -9,6 +9,7 @@
 #include "engine/item_writer.h"
 #include "engine/undo/journal_file.h"
 #include "engine/undo/run_journal.h"
+#include "engine/undo/sha256.h"
 
 namespace korv {
 
@@ -57,6 +58,7 @@ bool Covers(uint32_t parts, UndoFact fact) {
         case UndoFact::Created: return (parts & kTimes) != 0;
         case UndoFact::Modified: return (parts & (kTimes | kPhoto)) != 0;
         case UndoFact::Size: return (parts & kPhoto) != 0;
+        case UndoFact::PhotoBytes:
         case UndoFact::None: break;
     }
     return false;
@@ -74,6 +76,7 @@ public:
             case UndoFact::Modified:
                 return Near(a.modified, b.modified, fat_ ? kFatModifiedTolerance : 0);
             case UndoFact::Size: return a.size == b.size;
+            case UndoFact::PhotoBytes:
             case UndoFact::None: break;
         }
         return true;
@@ -147,6 +150,7 @@ public:
             result_.changed = fact;
             return result_;
         }
+        if (!CheckPhotoBytes(now.path, asBefore)) return result_;
         if ((parts_ & undo_part::kTimes) && now.accessed != before_.accessed) asBefore = false;
         if (IsFolder(before_) &&
             (now.modified != before_.modified || now.accessed != before_.accessed))
@@ -160,6 +164,27 @@ public:
     }
 
 private:
+    // The photo's bytes must be what the write left (or, after an undo
+    // that was interrupted, what the run found). False: refused.
+    bool CheckPhotoBytes(const std::wstring& path, bool& asBefore) {
+        const std::string& was = item_.intent->photoHash;
+        if (!(parts_ & undo_part::kPhoto) || was.empty()) return true;
+        std::string now;
+        if (const ErrorCode e = Sha256OfFile(fs_, path, now)) return Fail(UndoStep::PhotoBytes, e);
+        if (now == was) {
+            bytesDiffer_ = false;
+            return true;
+        }
+        asBefore = false;
+        const std::string& written = item_.done ? item_.done->photoHash : std::string();
+        if (item_.done && !written.empty() && now != written) {
+            result_.outcome = UndoOutcome::ChangedSince;
+            result_.changed = UndoFact::PhotoBytes;
+            return false;
+        }
+        return true;
+    }
+
     bool IsReplaced(const ItemFacts& now, const ItemFacts* after) const {
         if (!before_.idKnown || !now.idKnown || !HasStableIds(before_.fileSystem)) return false;
         if (now.volumeSerial != before_.volumeSerial) return true;
@@ -181,7 +206,7 @@ private:
         const bool folder = IsFolder(before_);
         const bool photo = (parts_ & undo_part::kPhoto) != 0;
         const bool photoKept = photo && (!item_.ranges.empty() || !item_.copyName.empty());
-        result_.photoNotRestored = photo && !photoKept;
+        result_.photoNotRestored = photo && !photoKept && bytesDiffer_;
         const bool stamps = folder || (parts_ & (undo_part::kTimes | undo_part::kPhoto)) != 0;
         const bool compression = HasStableIds(before_.fileSystem) &&
                                  ((now.attributes ^ before_.attributes) & attr::kCompressed) != 0;
@@ -194,7 +219,7 @@ private:
             }
             readOnlyCleared = true;
         }
-        const bool ok = (!photoKept || RestoreBytes(path)) && (!stamps || RestoreStamps(path)) &&
+        const bool ok = (!photoKept || !bytesDiffer_ || RestoreBytes(path)) && (!stamps || RestoreStamps(path)) &&
                         RestoreName(path) && (!compression || RestoreCompression(path));
         if (!ok) {
             if (readOnlyCleared) fs_.setAttributes(path, word);
@@ -277,6 +302,7 @@ private:
     uint32_t parts_;
     FactCompare compare_;
     UndoItemResult result_;
+    bool bytesDiffer_ = true;  // unknown counts as differing
 };
 
 }  // namespace

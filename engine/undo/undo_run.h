@@ -25,7 +25,7 @@ enum class UndoOutcome : uint8_t {
     Failed,           // a write was refused: `step` and `error`
 };
 
-enum class UndoFact : uint8_t { None, Name, Attributes, Created, Modified, Size };
+enum class UndoFact : uint8_t { None, Name, Attributes, Created, Modified, Size, PhotoBytes };
 
 enum class UndoStep : uint8_t { None, PhotoBytes, TimeStamps, NameCase, Compression, Attributes };
 

@@ -10,7 +10,8 @@
 #include "core/datetime.h"
 #include "core/fixed_dates.h"
 #include "core/path_parts.h"
-#include "engine/photo_undo_sink.h"
+#include "engine/photo_store.h"
+#include "engine/photo/photo_date.h"
 #include "engine/process.h"
 #include "engine/undo/journal_file.h"
 #include "engine/undo/undo_recorder.h"
@@ -20,6 +21,7 @@
 #include "tests/support/manual_clock.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/test_time_zone.h"
+#include "tests/unit/photo/tiny_image.h"
 
 namespace korv {
 namespace {
@@ -42,59 +44,27 @@ bool SamePath(const std::wstring& a, const std::wstring& b) {
                       [](wchar_t x, wchar_t y) { return test::foldCase(x) == test::foldCase(y); });
 }
 
-class FakePhotoSource : public PhotoDateSource {
-public:
-    std::map<std::wstring, PhotoDateReading> readings;
-    PhotoDateReading ReadPhotoDate(const std::wstring& path) override {
-        // The walk meets the photos below the folder's new name.
-        for (const auto& [known, reading] : readings)
-            if (SamePath(known, path)) return reading;
-        return {};
-    }
-};
-
-// Writes the photo date as the photo store does, through the sink: in
-// place (bytes 4..11 patched) or as a longer rewritten file that replaces
-// the photo.
-class SinkPhotoWriter : public PhotoDateWriter {
-public:
-    explicit SinkPhotoWriter(FileSystem& fs) : fs_(fs) {}
-    PhotoUndoSink* sink = nullptr;
-    PhotoWriteResult WritePhotoDate(const std::wstring& path,
-                                    const PhotoDateMapping& newValueOf) override {
-        // The picked date: every tag gets the same value, whatever it held.
-        const TDateTime value = newValueOf(0).value_or(0);
-        const PhotoWriteResult failed{PhotoFailure::FileSystem, 0};
-        const std::string date = std::to_string(static_cast<long long>(value)).substr(0, 8);
-        ErrorCode error = err::kSuccess;
-        if (NamePart(path).find(L"rewrite") == std::wstring::npos) {
-            auto file = fs_.openFile(path, FileAccess::ReadWrite, share::kNone,
-                                     Disposition::OpenExisting, error);
-            char original[8];
-            size_t got = 0;
-            if (!file || file->seek(4) || file->read(original, 8, got) || got != 8) return failed;
-            if (sink && sink->KeepOriginalRange(path, 4, original, 8) == KeepResult::Failed)
-                return failed;
-            if (file->seek(4) || file->write(date.data(), 8)) return failed;
-            return {};
-        }
-        if (sink && sink->KeepOriginalFile(path) == KeepResult::Failed) return failed;
-        const std::wstring temporary = path + L".new";
-        auto file = fs_.openFile(temporary, FileAccess::ReadWrite, share::kNone,
-                                 Disposition::CreateNew, error);
-        if (!file) return failed;
-        const std::string content = "JPEG" + date + "-rewritten-longer";
-        error = file->write(content.data(), content.size());
-        file.reset();
-        if (!error) error = fs_.replaceFile(path, temporary);
-        if (error) fs_.deleteFile(temporary);
-        if (error) return failed;
-        return {};
-    }
-
-private:
-    FileSystem& fs_;
-};
+// A JPEG photo with one date tag (DateTime in IFD0). With its terminating
+// null the new date is patched in place; without one the new value no
+// longer fits and the photo is rebuilt and replaces the old file.
+std::string Photo(bool withNull) {
+    const std::string date = "2010:01:02 03:04:05";
+    const uint32_t count = withNull ? 20 : 19;
+    std::string tiff = std::string("II\x2a\0\x08\0\0\0", 8);
+    tiff += std::string("\x01\0\x32\x01\x02\0", 6);
+    tiff += std::string(1, static_cast<char>(count)) + std::string("\0\0\0", 3);
+    tiff += std::string("\x1a\0\0\0", 4) + std::string(4, '\0');
+    tiff += date;
+    if (withNull) tiff += '\0';
+    const std::string app1 = std::string("Exif\0\0", 6) + tiff;
+    const size_t length = app1.size() + 2;
+    std::string out = "\xff\xd8\xff\xe1";
+    out += static_cast<char>(length >> 8);
+    out += static_cast<char>(length & 0xff);
+    out += app1;
+    out.append(reinterpret_cast<const char*>(test::kTinyJpeg) + 2, sizeof test::kTinyJpeg - 2);
+    return out;
+}
 
 // Everything below a folder, the folder included, by path as first found.
 using Tree = std::map<std::wstring, test::Entry>;
@@ -125,7 +95,7 @@ protected:
         clock.setLocal(now);
         clock.setUtc(utc);
         fs = std::make_unique<MemoryFileSystem>(&clock);
-        writer = std::make_unique<SinkPhotoWriter>(*fs);
+        photos = std::make_unique<PhotoStore>(*fs);
         fs->addVolume(L"C:", L"NTFS");
         auto times = [](uint64_t n) {
             // Odd tick counts: restored values must match to 100 ns.
@@ -139,11 +109,9 @@ protected:
         fs->addFile(kTop + L"\\ro.txt", "read only", attr::kReadOnly, times(3));
         fs->addFile(kTop + L"\\Sub\\b.txt", "bee", attr::kArchive, times(4));
         fs->addFile(kTop + L"\\Sub\\c.txt", "sea", attr::kArchive, times(5));
-        fs->addFile(kTop + L"\\inplace.jpg", "JPEG01234567tail", attr::kArchive, times(6));
-        fs->addFile(kTop + L"\\rewrite.jpg", "JPEG76543210tail", attr::kArchive, times(7));
+        fs->addFile(kTop + L"\\inplace.jpg", Photo(true), attr::kArchive, times(6));
+        fs->addFile(kTop + L"\\rewrite.jpg", Photo(false), attr::kArchive, times(7));
         fs->addFolder(kTop + L"\\Sub", 0, times(8));
-        for (const wchar_t* name : {L"\\inplace.jpg", L"\\rewrite.jpg"})
-            photos.readings[kTop + name] = {true, true, DT(2010, 1, 2, 3, 4)};
         // The run's "now" differs from the fixture's, so a moved stamp shows.
         clock.advance(60'000);
     }
@@ -169,13 +137,13 @@ protected:
 
     RunOutcome Run(uint64_t photoCap = kDefaultPhotoCopyCap) {
         UndoRecorder recorder(*fs, clock, kJournals, 4242, photoCap);
-        writer->sink = &recorder;
+        photos->SetUndoSink(&recorder);
         env.F_IntItems = {kTop};
         ProcessServices services{*fs,    tz,           clock,   random,   format,
-                                 photos, writer.get(), nullptr, &recorder};
+                                 *photos, photos.get(), nullptr, &recorder};
         TProcess process(fi, fo, env, services, {});
         RunOutcome outcome = process.Execute();
-        writer->sink = nullptr;
+        photos->SetUndoSink(nullptr);
         return outcome;
     }
 
@@ -184,10 +152,9 @@ protected:
     test::ManualClock clock;
     test::CentralEuropeTimeZone tz;
     std::unique_ptr<MemoryFileSystem> fs;
-    std::unique_ptr<SinkPhotoWriter> writer;
+    std::unique_ptr<PhotoStore> photos;
     StandardRandom random;
     FixedDateFormat format;
-    FakePhotoSource photos;
     TFI fi;
     TFO fo;
     TEnv env;
@@ -215,10 +182,15 @@ TEST_F(UndoTest, UndoAfterAFailureAtEveryCallEndsAsTheRunFoundIt) {
     ASSERT_EQ(env.F_RunFISuccess + env.F_RunFOSuccess, 8u);
     ASSERT_NE(Describe(Snapshot()), start);
     ASSERT_TRUE(fs->exists(kTop + L"\\SUB\\B.TXT"));
-    // Both photo write paths ran: a patch in place and a replacing rewrite.
-    ASSERT_EQ(fs->entry(kTop + L"\\INPLACE.JPG")->content.size(), 16u);
-    ASSERT_NE(fs->entry(kTop + L"\\INPLACE.JPG")->content, "JPEG01234567tail");
-    ASSERT_NE(fs->entry(kTop + L"\\REWRITE.JPG")->content.find("rewritten"), std::string::npos);
+    // Both photo write paths ran: a patch in place and a replacing rewrite
+    // (the new date takes the null the old one lacked: the file grows).
+    const std::string inPlace = fs->entry(kTop + L"\\INPLACE.JPG")->content;
+    const std::string rewritten = fs->entry(kTop + L"\\REWRITE.JPG")->content;
+    ASSERT_EQ(inPlace.size(), Photo(true).size());
+    ASSERT_NE(inPlace, Photo(true));
+    ASSERT_GT(rewritten.size(), Photo(false).size());
+    ASSERT_NE(inPlace.find("2019:08:20 11:33:00"), std::string::npos);
+    ASSERT_NE(rewritten.find("2019:08:20 11:33:00"), std::string::npos);
     UndoReport report;
     ASSERT_EQ(Undo(report), err::kSuccess);
     EXPECT_EQ(report.items.size(), 8u);
@@ -273,6 +245,17 @@ TEST_F(UndoTest, ItemsChangedSinceTheRunAreRefusedWithTheirReason) {
                  ->write("EDIT", 4);
          },
          UndoOutcome::ChangedSince, UndoFact::Modified},
+        {"photo edit that put its stamps back", kTop + L"\\rewrite.jpg",
+         [](MemoryFileSystem& v) {
+             const std::wstring photo = kTop + L"\\REWRITE.JPG";
+             const test::Entry was = *v.entry(photo);
+             ErrorCode e;
+             v.openFile(photo, FileAccess::ReadWrite, share::kNone, Disposition::OpenExisting, e)
+                 ->write("\xff\xd8\xff\xfe", 4);
+             v.openItem(photo, share::kNone, e)
+                 ->setTimes(&was.created, &was.accessed, &was.modified);
+         },
+         UndoOutcome::ChangedSince, UndoFact::PhotoBytes},
         {"delete", kTop + L"\\Sub\\c.txt",
          [](MemoryFileSystem& v) { v.deleteFile(kTop + L"\\SUB\\C.TXT"); },
          UndoOutcome::MovedOrDeleted, UndoFact::None},
@@ -329,8 +312,9 @@ TEST_F(UndoTest, NoJournalNoChanges) {
 
 TEST_F(UndoTest, PhotoPastTheCapIsChangedWithoutUndoAndTheRestIsRestored) {
     const Tree start = Snapshot();
-    // Room for the patched range, not for a copy of the rewritten photo.
-    ASSERT_TRUE(Run(10).ok());
+    // Room for the patched date, not for a copy of the rewritten photo.
+    ASSERT_TRUE(Run(64).ok());
+    EXPECT_EQ(env.F_RunPhotosWithoutUndo, 1u);
     UndoReport report;
     ASSERT_EQ(Undo(report), err::kSuccess);
     EXPECT_FALSE(report.complete());
@@ -368,7 +352,7 @@ TEST_F(UndoTest, JournalTakesUnderFiveHundredBytesAnItem) {
     fi.F_NameList = name_case::NameExtLower;
     env.F_IntItems = {L"C:\\Users\\someone\\Pictures\\Holidays 2023"};
     UndoRecorder recorder(*fs, clock, kJournals, 1);
-    ProcessServices services{*fs, tz, clock, random, format, photos, nullptr, nullptr, &recorder};
+    ProcessServices services{*fs, tz, clock, random, format, *photos, nullptr, nullptr, &recorder};
     TProcess process(fi, fo, env, services, {});
     ASSERT_TRUE(process.Execute().ok());
     ASSERT_EQ(env.F_RunFISuccess, 2000u);
