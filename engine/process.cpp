@@ -170,7 +170,7 @@ void TProcess::ProcessTree(const std::wstring& folder) {
     FolderChanged(dir);
     bool more = true;
     while (!env_.F_RunCanceled && more) {
-        if (!IsDotEntry(entry.name)) {
+        if (!IsDotEntry(entry.name) && !InJournalFolder(dir + entry.name)) {
             const std::wstring path = dir + entry.name;
             // The search has just read the entry: its snapshot needs no look-up.
             env_.CurInitialize(path, entry, Snapshot());
@@ -190,6 +190,15 @@ void TProcess::ProcessTree(const std::wstring& folder) {
     // Everything inside is done: the folder's own stamps go back to what
     // the run wrote and reported.
     RestampFolder(dir);
+}
+
+bool TProcess::InJournalFolder(const std::wstring& path) const {
+    if (!services_.journal) return false;
+    const std::wstring root = AsciiLower(services_.journal->Folder());
+    if (root.empty()) return false;
+    const std::wstring lower = AsciiLower(path);
+    return lower.compare(0, root.size(), root) == 0 &&
+           (lower.size() == root.size() || IsDelimiter(lower[root.size()]));
 }
 
 void TProcess::RememberFolderStamps(const std::wstring& path, const StampValues& stamps) {

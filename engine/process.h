@@ -101,6 +101,8 @@ private:
     bool FileFilterPasses() const;
     bool FolderFilterPasses() const;
     bool MayEnter(const std::wstring& folder, uint32_t attributes);
+    // The undo journal's own folder (or something in it): never processed.
+    bool InJournalFolder(const std::wstring& path) const;
 
     void Pump();
     void Log(int state);

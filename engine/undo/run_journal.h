@@ -34,6 +34,8 @@ public:
     virtual void Done(const std::wstring& finalPath) = 0;
     // Closes the run's journal.
     virtual void End() = 0;
+    // The folder that holds the journal: the walk never enters it.
+    virtual std::wstring Folder() const { return {}; }
 };
 
 // The parts that WriteItemChanges will write for `changes`.

@@ -26,6 +26,7 @@ public:
     ErrorCode Intent(const std::wstring& path, uint32_t parts) override;
     void Done(const std::wstring& finalPath) override;
     void End() override;
+    std::wstring Folder() const override { return folder_.root(); }
 
     KeepResult KeepOriginalRange(const std::wstring& path, uint64_t offset, const void* original,
                                  size_t size) override;

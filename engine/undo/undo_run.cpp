@@ -113,8 +113,10 @@ ErrorCode ReadWhole(FileSystem& fs, const std::wstring& path, std::string& bytes
 
 class ItemUndo {
 public:
-    ItemUndo(FileSystem& fs, const ItemRecords& item, const std::wstring& journalFolder)
-        : fs_(fs),
+    ItemUndo(FileSystem& fs, const ItemRecords& item, const std::wstring& journalFolder,
+             bool simulate)
+        : simulate_(simulate),
+          fs_(fs),
           item_(item),
           folder_(journalFolder),
           before_(item.intent->facts),
@@ -203,6 +205,12 @@ private:
 
     void Restore(const ItemFacts& now) {
         std::wstring path = now.path;
+        if (simulate_) {
+            result_.outcome = UndoOutcome::Restored;
+            result_.photoNotRestored = (parts_ & undo_part::kPhoto) && item_.ranges.empty() &&
+                                       item_.copyName.empty() && bytesDiffer_;
+            return;
+        }
         const bool folder = IsFolder(before_);
         const bool photo = (parts_ & undo_part::kPhoto) != 0;
         const bool photoKept = photo && (!item_.ranges.empty() || !item_.copyName.empty());
@@ -295,6 +303,7 @@ private:
         return error == err::kSuccess || Fail(UndoStep::Compression, error);
     }
 
+    bool simulate_;
     FileSystem& fs_;
     const ItemRecords& item_;
     const std::wstring& folder_;
@@ -315,7 +324,7 @@ bool UndoReport::complete() const {
 }
 
 UndoReport UndoRecords(FileSystem& fs, const std::vector<JournalRecord>& records,
-                       const std::wstring& journalFolder) {
+                       const std::wstring& journalFolder, bool simulate) {
     std::map<uint64_t, ItemRecords> items;
     for (const JournalRecord& r : records) {
         switch (r.type) {
@@ -363,9 +372,13 @@ UndoReport UndoRecords(FileSystem& fs, const std::vector<JournalRecord>& records
         const ItemRecords& item = it->second;
         // An item that was gone when the run came to it was not touched.
         if (!item.intent || item.intent->facts.name.empty()) continue;
-        report.items.push_back(ItemUndo(fs, item, journalFolder).Run());
+        report.items.push_back(ItemUndo(fs, item, journalFolder, simulate).Run());
     }
     for (const ItemFacts* was : putBack) {
+        if (simulate) {
+            ++report.foldersPutBack;
+            continue;
+        }
         ErrorCode error = err::kSuccess;
         auto handle = fs.openItem(was->path, share::kNone, error);
         if (handle &&
@@ -377,14 +390,25 @@ UndoReport UndoRecords(FileSystem& fs, const std::vector<JournalRecord>& records
     return report;
 }
 
-ErrorCode UndoLastRun(FileSystem& fs, const std::wstring& journalFolder, UndoReport& report) {
+JournaledRun DescribeRun(const std::vector<JournalRecord>& records) {
+    JournaledRun run;
+    for (const JournalRecord& r : records) {
+        if (r.type == RecordType::Header) run.started = r.started;
+        // An item that was gone when the run came to it was not touched.
+        if (r.type == RecordType::Intent && !r.facts.name.empty()) ++run.items;
+    }
+    return run;
+}
+
+ErrorCode UndoLastRun(FileSystem& fs, const std::wstring& journalFolder, UndoReport& report,
+                      bool simulate) {
     JournalFolder folder(fs, journalFolder);
     const std::wstring name = folder.NewestNotUndone();
     if (name.empty()) return err::kFileNotFound;
     std::vector<JournalRecord> records;
     if (const ErrorCode e = ReadJournal(fs, folder.PathOf(name), records)) return e;
-    report = UndoRecords(fs, records, folder.root());
-    if (!report.complete()) return err::kSuccess;
+    report = UndoRecords(fs, records, folder.root(), simulate);
+    if (simulate || !report.complete()) return err::kSuccess;
     JournalRecord undone;
     undone.type = RecordType::Undone;
     return AppendToJournal(fs, folder.PathOf(name), undone);

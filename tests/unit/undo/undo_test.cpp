@@ -16,6 +16,7 @@
 #include "engine/undo/journal_file.h"
 #include "engine/undo/undo_recorder.h"
 #include "engine/undo/undo_run.h"
+#include "engine/undo/undo_text.h"
 #include "sys/date_format.h"
 #include "sys/random.h"
 #include "tests/support/manual_clock.h"
@@ -135,8 +136,9 @@ protected:
         return out;
     }
 
-    RunOutcome Run(uint64_t photoCap = kDefaultPhotoCopyCap) {
-        UndoRecorder recorder(*fs, clock, kJournals, 4242, photoCap);
+    RunOutcome Run(uint64_t photoCap = kDefaultPhotoCopyCap,
+                   const std::wstring& journals = kJournals) {
+        UndoRecorder recorder(*fs, clock, journals, 4242, photoCap);
         photos->SetUndoSink(&recorder);
         env.F_IntItems = {kTop};
         ProcessServices services{*fs,    tz,           clock,   random,   format,
@@ -158,6 +160,7 @@ protected:
     TFI fi;
     TFO fo;
     TEnv env;
+    const TMessages messages = ResolveMessages(nullptr);
 };
 
 std::string Describe(const Tree& tree) {
@@ -283,6 +286,8 @@ TEST_F(UndoTest, ItemsChangedSinceTheRunAreRefusedWithTheirReason) {
             EXPECT_EQ(r.changed, c.fact);
         }
         EXPECT_EQ(refused, 1);
+        for (const auto& r : report.items)
+            EXPECT_EQ(UndoReasonText(messages, *fs, r).empty(), UndoItemDone(r));
         // Everything else is as the run found it.
         Tree now = Snapshot();
         start.erase(c.item);
@@ -330,6 +335,36 @@ TEST_F(UndoTest, PhotoPastTheCapIsChangedWithoutUndoAndTheRestIsRestored) {
     EXPECT_EQ(now.at(rewritten).name, L"rewrite.jpg");
     EXPECT_EQ(now.at(rewritten).modified, start.at(rewritten).modified);
     EXPECT_EQ(now.at(kTop + L"\\inplace.jpg").content, start.at(kTop + L"\\inplace.jpg").content);
+}
+
+TEST_F(UndoTest, SimulatedUndoDecidesEveryItemAndWritesNothing) {
+    const std::string start = Describe(Snapshot());
+    ASSERT_TRUE(Run().ok());
+    const std::string after = Describe(Snapshot());
+    UndoReport report;
+    ASSERT_EQ(UndoLastRun(*fs, kJournals, report, /*simulate=*/true), err::kSuccess);
+    EXPECT_EQ(report.items.size(), 8u);
+    EXPECT_TRUE(report.complete());
+    EXPECT_EQ(Describe(Snapshot()), after);
+    // The journal is not marked undone: the real undo follows.
+    ASSERT_EQ(Undo(report), err::kSuccess);
+    EXPECT_EQ(Describe(Snapshot()), start);
+}
+
+TEST_F(UndoTest, TheWalkLeavesTheJournalFolderAlone) {
+    // The journal lies inside the selected tree; the run renames everything
+    // else to upper case, but not the journal folder or its files.
+    const std::wstring journals = kTop + L"\\Undo";
+    fs->addFolder(journals);
+    ASSERT_TRUE(Run(kDefaultPhotoCopyCap, journals).ok());
+    EXPECT_EQ(env.F_RunFISuccess + env.F_RunFOSuccess, 8u);
+    EXPECT_EQ(fs->entry(journals)->name, L"Undo");
+    const auto names = JournalFolder(*fs, journals).Journals();
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].rfind(L"run-", 0), 0u);
+    UndoReport report;
+    ASSERT_EQ(UndoLastRun(*fs, journals, report), err::kSuccess);
+    EXPECT_TRUE(report.complete());
 }
 
 // 20,000 items must fit in 10 MB: 2,000 of them (the in-memory volume grows
