@@ -91,6 +91,7 @@ struct TFailReason {
     // photo step; 0 is PhotoFailure::None.
     uint8_t photoKind = 0;
     bool stampOutOfRange = false;  // a new time stamp could not be built
+    std::wstring note;             // a reason already in words (an undo's)
     bool failed() const { return step != FailStep::None; }
     bool operator==(const TFailReason&) const = default;
 };

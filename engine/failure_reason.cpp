@@ -52,6 +52,7 @@ std::wstring FailReasonText(const TMessages& m, const TFailReason& r) {
     };
     if (r.stampOutOfRange) add(m.MSG_GLFailStampRange);
     add(PhotoFailureText(m, static_cast<PhotoFailure>(r.photoKind)));
+    add(r.note);
     if (r.systemError != 0) {
         add(FormatPlaceholders(m.MSG_GLFailError, {std::to_wstring(r.systemError)}));
         add(r.systemText);
