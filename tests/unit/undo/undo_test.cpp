@@ -22,7 +22,7 @@
 #include "tests/support/manual_clock.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/test_time_zone.h"
-#include "tests/unit/photo/tiny_image.h"
+#include "tests/unit/undo/undo_photo.h"
 
 namespace korv {
 namespace {
@@ -43,28 +43,6 @@ bool SamePath(const std::wstring& a, const std::wstring& b) {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(),
                       [](wchar_t x, wchar_t y) { return test::foldCase(x) == test::foldCase(y); });
-}
-
-// A JPEG photo with one date tag (DateTime in IFD0). With its terminating
-// null the new date is patched in place; without one the new value no
-// longer fits and the photo is rebuilt and replaces the old file.
-std::string Photo(bool withNull) {
-    const std::string date = "2010:01:02 03:04:05";
-    const uint32_t count = withNull ? 20 : 19;
-    std::string tiff = std::string("II\x2a\0\x08\0\0\0", 8);
-    tiff += std::string("\x01\0\x32\x01\x02\0", 6);
-    tiff += std::string(1, static_cast<char>(count)) + std::string("\0\0\0", 3);
-    tiff += std::string("\x1a\0\0\0", 4) + std::string(4, '\0');
-    tiff += date;
-    if (withNull) tiff += '\0';
-    const std::string app1 = std::string("Exif\0\0", 6) + tiff;
-    const size_t length = app1.size() + 2;
-    std::string out = "\xff\xd8\xff\xe1";
-    out += static_cast<char>(length >> 8);
-    out += static_cast<char>(length & 0xff);
-    out += app1;
-    out.append(reinterpret_cast<const char*>(test::kTinyJpeg) + 2, sizeof test::kTinyJpeg - 2);
-    return out;
 }
 
 // Everything below a folder, the folder included, by path as first found.
@@ -110,9 +88,10 @@ protected:
         fs->addFile(kTop + L"\\ro.txt", "read only", attr::kReadOnly, times(3));
         fs->addFile(kTop + L"\\Sub\\b.txt", "bee", attr::kArchive, times(4));
         fs->addFile(kTop + L"\\Sub\\c.txt", "sea", attr::kArchive, times(5));
-        fs->addFile(kTop + L"\\inplace.jpg", Photo(true), attr::kArchive, times(6));
-        fs->addFile(kTop + L"\\rewrite.jpg", Photo(false), attr::kArchive, times(7));
+        fs->addFile(kTop + L"\\inplace.jpg", test::UndoPhoto(true), attr::kArchive, times(6));
+        fs->addFile(kTop + L"\\rewrite.jpg", test::UndoPhoto(false), attr::kArchive, times(7));
         fs->addFolder(kTop + L"\\Sub", 0, times(8));
+        env.F_IntItems = {kTop};
         // The run's "now" differs from the fixture's, so a moved stamp shows.
         clock.advance(60'000);
     }
@@ -140,11 +119,11 @@ protected:
                    const std::wstring& journals = kJournals) {
         UndoRecorder recorder(*fs, clock, journals, 4242, photoCap);
         photos->SetUndoSink(&recorder);
-        env.F_IntItems = {kTop};
         ProcessServices services{*fs,    tz,           clock,   random,   format,
                                  *photos, photos.get(), nullptr, &recorder};
         TProcess process(fi, fo, env, services, {});
         RunOutcome outcome = process.Execute();
+        lastFailure = process.LastFailure();
         photos->SetUndoSink(nullptr);
         return outcome;
     }
@@ -161,6 +140,7 @@ protected:
     TFO fo;
     TEnv env;
     const TMessages messages = ResolveMessages(nullptr);
+    std::wstring lastFailure;
 };
 
 std::string Describe(const Tree& tree) {
@@ -189,9 +169,9 @@ TEST_F(UndoTest, UndoAfterAFailureAtEveryCallEndsAsTheRunFoundIt) {
     // (the new date takes the null the old one lacked: the file grows).
     const std::string inPlace = fs->entry(kTop + L"\\INPLACE.JPG")->content;
     const std::string rewritten = fs->entry(kTop + L"\\REWRITE.JPG")->content;
-    ASSERT_EQ(inPlace.size(), Photo(true).size());
-    ASSERT_NE(inPlace, Photo(true));
-    ASSERT_GT(rewritten.size(), Photo(false).size());
+    ASSERT_EQ(inPlace.size(), test::UndoPhoto(true).size());
+    ASSERT_NE(inPlace, test::UndoPhoto(true));
+    ASSERT_GT(rewritten.size(), test::UndoPhoto(false).size());
     ASSERT_NE(inPlace.find("2019:08:20 11:33:00"), std::string::npos);
     ASSERT_NE(rewritten.find("2019:08:20 11:33:00"), std::string::npos);
     UndoReport report;
@@ -351,6 +331,70 @@ TEST_F(UndoTest, SimulatedUndoDecidesEveryItemAndWritesNothing) {
     EXPECT_EQ(Describe(Snapshot()), start);
 }
 
+// What real files under Wine cannot show: compression put back, the FAT
+// family's coarse stamps (a stamp the volume rounded is not a change) and a
+// network share's paths.
+TEST_F(UndoTest, CompressionFatStampsAndSharesOnTheInMemoryVolume) {
+    const struct Case {
+        const char* what;
+        std::wstring root, fileSystem;
+        bool compress, drift;
+        UndoOutcome outcome;
+    } cases[] = {
+        {"compression", L"C:", L"NTFS", true, false, UndoOutcome::Restored},
+        {"FAT rounding", L"F:", L"FAT32", false, true, UndoOutcome::Restored},
+        {"NTFS drift", L"G:", L"NTFS", false, true, UndoOutcome::ChangedSince},
+        {"share", L"\\\\server\\share", L"NTFS", false, false, UndoOutcome::Restored},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs = std::make_unique<MemoryFileSystem>(&clock);
+        fs->addVolume(c.root, c.fileSystem);
+        if (c.root != L"C:") fs->addVolume(L"C:", L"NTFS");  // the journal's
+        photos = std::make_unique<PhotoStore>(*fs);
+        const std::wstring dir = c.root + L"\\Dir", file = dir + L"\\x.txt";
+        fs->addFolder(dir);
+        fs->addFile(file, "x", attr::kArchive,
+                    EntryTimes{{130000000012345670ull}, {130100000000000000ull},
+                               {130200000012345670ull}});
+        const test::Entry start = *fs->entry(file);
+        fi = TFI{};
+        fo = TFO{};
+        fi.F_SubDir = true;
+        fi.F_DateTime = true;
+        fi.F_ModifiedToggle = true;
+        fi.F_ModifiedList = 15;
+        fi.F_OffsetHour = 1;
+        fi.F_NameList = name_case::NameExtUpper;
+        if (c.compress) fi.F_Compress = cbChecked;
+        env.F_IntItems = {dir};
+        ASSERT_TRUE(Run().ok());
+        ASSERT_EQ(env.F_RunFISuccess, 1u) << std::string(lastFailure.begin(), lastFailure.end());
+        const std::wstring renamed = dir + L"\\X.TXT";
+        if (c.compress) ASSERT_TRUE(fs->entry(renamed)->attributes & attr::kCompressed);
+        if (c.drift) {
+            // What a FAT volume does to stamps: the modified time to 2 s,
+            // the creation time to 10 ms.
+            test::Entry now = *fs->entry(renamed);
+            FileTime created{now.created.ticks + 50'000}, modified{now.modified.ticks + 15'000'000};
+            ErrorCode e;
+            fs->openItem(renamed, share::kNone, e)->setTimes(&created, nullptr, &modified);
+        }
+        UndoReport report;
+        ASSERT_EQ(Undo(report), err::kSuccess);
+        const auto item = std::find_if(report.items.begin(), report.items.end(),
+                                       [&](const UndoItemResult& r) { return SamePath(r.path, file); });
+        ASSERT_NE(item, report.items.end());
+        EXPECT_EQ(item->outcome, c.outcome);
+        if (c.outcome != UndoOutcome::Restored) continue;
+        const test::Entry now = *fs->entry(file);
+        EXPECT_EQ(now.name, start.name);
+        EXPECT_EQ(now.attributes, start.attributes);
+        EXPECT_EQ(now.created, start.created);
+        EXPECT_EQ(now.modified, start.modified);
+    }
+}
+
 TEST_F(UndoTest, TheWalkLeavesTheJournalFolderAlone) {
     // The journal lies inside the selected tree; the run renames everything
     // else to upper case, but not the journal folder or its files.
@@ -372,6 +416,7 @@ TEST_F(UndoTest, TheWalkLeavesTheJournalFolderAlone) {
 TEST_F(UndoTest, JournalTakesUnderFiveHundredBytesAnItem) {
     fs = std::make_unique<MemoryFileSystem>(&clock);
     fs->addVolume(L"C:", L"NTFS");
+    photos = std::make_unique<PhotoStore>(*fs);
     for (int folder = 0; folder < 20; ++folder)
         for (int file = 0; file < 100; ++file)
             fs->addFile(L"C:\\Users\\someone\\Pictures\\Holidays 2023\\Day " +

@@ -11,14 +11,17 @@
 #include <gtest/gtest.h>
 
 #include "core/fixed_dates.h"
+#include "engine/photo_store.h"
 #include "engine/process.h"
 #include "engine/undo/undo_recorder.h"
 #include "engine/undo/undo_run.h"
+#include "engine/undo/sha256.h"
 #include "sys/random.h"
 #include "sys/win32/date_format_win32.h"
 #include "sys/win32/win32_clock.h"
 #include "sys/win32/win32_file_system.h"
 #include "sys/win32/win32_time_zone.h"
+#include "tests/unit/undo/undo_photo.h"
 #include "tests/win/sys/temp_folder.h"
 
 namespace korv {
@@ -141,6 +144,66 @@ TEST(UndoRealFiles, StampsCaseAndAttributesComeBackExactly) {
         RecordProperty("creation_times",
                        "not compared: this file system does not store them (Wine reads the "
                        "creation time back as the modified time)");
+}
+
+// Both photo write paths on real files: the bytes patched in place come
+// back from the journal's ranges, the rewritten photo from the copy beside
+// the journal; either way the photo's SHA-256 is the original's again.
+TEST(UndoRealFiles, PhotosComeBackByteForByteFromBothWritePaths) {
+    SetStartTimeForTesting(0);
+    test::TempFolder temp;
+    const std::wstring data = temp / L"Photos";
+    ASSERT_TRUE(CreateDirectoryW(data.c_str(), nullptr));
+    Win32FileSystem fs;
+    const std::wstring names[] = {L"\\InPlace.jpg", L"\\Rewrite.jpg"};
+    std::string before[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string bytes = test::UndoPhoto(i == 0);
+        HANDLE h = CreateFileW((data + names[i]).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        CloseHandle(h);
+        ASSERT_EQ(Sha256OfFile(fs, data + names[i], before[i]), err::kSuccess);
+    }
+
+    TFI fi;
+    TFO fo;
+    fi.F_PhotoDate = fi.F_PhotoTime = true;
+    TDateTime photoDate = 0;
+    ASSERT_TRUE(TryEncodeDateTime(2019, 8, 20, 11, 33, 0, 0, photoDate));
+    fi.F_PhotoValue = photoDate;
+    Win32TimeZone tz;
+    Win32Clock clock;
+    StandardRandom random;
+    Win32DateFormat format;
+    PhotoStore photos(fs);
+    TEnv env;
+    env.F_IntItems = {data + names[0], data + names[1]};
+    const std::wstring journals = temp / L"Local\\Korvane\\Undo";
+    UndoRecorder recorder(fs, clock, journals, GetCurrentProcessId());
+    photos.SetUndoSink(&recorder);
+    ProcessServices services{fs, tz, clock, random, format, photos, &photos, nullptr, &recorder};
+    TProcess process(fi, fo, env, services, {});
+    ASSERT_TRUE(process.Execute().ok());
+    photos.SetUndoSink(nullptr);
+    ASSERT_EQ(env.F_RunFISuccess, 2u)
+        << std::string(process.LastFailure().begin(), process.LastFailure().end());
+    for (int i = 0; i < 2; ++i) {
+        std::string now;
+        ASSERT_EQ(Sha256OfFile(fs, data + names[i], now), err::kSuccess);
+        ASSERT_NE(now, before[i]) << "the run did not write photo " << i;
+    }
+
+    UndoReport report;
+    ASSERT_EQ(UndoLastRun(fs, journals, report), err::kSuccess);
+    EXPECT_TRUE(report.complete());
+    for (int i = 0; i < 2; ++i) {
+        std::string now;
+        ASSERT_EQ(Sha256OfFile(fs, data + names[i], now), err::kSuccess);
+        EXPECT_EQ(now, before[i]) << "photo " << i;
+    }
 }
 
 }  // namespace
