@@ -37,9 +37,9 @@ ui::MainFormContext Korvapp::MainFormContext(ui::StartMode mode, const std::wstr
         std::unique_ptr<UndoRecorder> recorder;
         std::unique_ptr<RunJournal> testHook;
         if (!data.F_Env.F_RunSimulate) {
-            recorder = std::make_unique<UndoRecorder>(
-                platform_.fs, platform_.clock, undoRoot_, GetCurrentProcessId(),
-                UndoCopyCap(data.F_Settings.F_UndoCapMB));
+            recorder = std::make_unique<UndoRecorder>(platform_.fs, platform_.clock, undoRoot_,
+                                                      GetCurrentProcessId(),
+                                                      UndoCopyCap(data.F_Settings.F_UndoCapMB));
             services.journal = WithTestKill(recorder.get(), testHook);
         }
         struct SinkScope {
@@ -53,15 +53,14 @@ ui::MainFormContext Korvapp::MainFormContext(ui::StartMode mode, const std::wstr
     };
     auto undoLastRun = [this] {
         if (!mainWindow_) return;
-        RunUndoCommand(UndoCommandContext{
-            .platform = platform_,
-            .format = dateFormat_,
-            .messages = messages(),
-            .data = *data_,
-            .root = undoRoot_,
-            .owner = mainWindow_->Handle(),
-            .log = &mainWindow_->form().get<ui::RichEdit>(L"RS_Log"),
-            .report = report_.get()});
+        RunUndoCommand(UndoCommandContext{.platform = platform_,
+                                          .format = dateFormat_,
+                                          .messages = messages(),
+                                          .data = *data_,
+                                          .root = undoRoot_,
+                                          .owner = mainWindow_->Handle(),
+                                          .log = &mainWindow_->form().get<ui::RichEdit>(L"RS_Log"),
+                                          .report = report_.get()});
     };
     // The report window is made after the main window: these look it up
     // when they run. The window's default ends the program when it closes.

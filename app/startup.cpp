@@ -38,11 +38,10 @@ int RunKorvapp(const StartupHooks& hooks) {
 
     DisableWow64Redirection();
 
-    ui::MainFormContext context = app.MainFormContext(
-        undoMode          ? ui::StartMode::Undo
-        : commandLineMode ? ui::StartMode::CommandLine
-                          : ui::StartMode::Explorer,
-        commandLineMode ? args[0] : std::wstring());
+    ui::MainFormContext context = app.MainFormContext(undoMode          ? ui::StartMode::Undo
+                                                      : commandLineMode ? ui::StartMode::CommandLine
+                                                                        : ui::StartMode::Explorer,
+                                                      commandLineMode ? args[0] : std::wstring());
     if (hooks.handOverTimeoutMs) context.handOverTimeoutMs = hooks.handOverTimeoutMs;
     ui::TMN_Form mainForm(std::move(context));
     if (!mainForm.Create()) return 1;

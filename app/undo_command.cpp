@@ -89,9 +89,9 @@ void RunUndoCommand(const UndoCommandContext& c) {
     }
     std::vector<JournalRecord> records;
     if (const ErrorCode e = ReadJournal(fs, folder.PathOf(name), records)) {
-        ui::ShowInformation(c.owner, FormatPlaceholders(m.MSG_GLUndoUnreadable,
-                                                        {std::to_wstring(e) + L" " +
-                                                         fs.errorText(e)}));
+        ui::ShowInformation(c.owner,
+                            FormatPlaceholders(m.MSG_GLUndoUnreadable,
+                                               {std::to_wstring(e) + L" " + fs.errorText(e)}));
         return;
     }
     const JournaledRun run = DescribeRun(records);

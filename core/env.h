@@ -159,7 +159,7 @@ public:
     std::wstring F_LogAccessedDT_N = L"-";
     std::wstring F_LogPhotoDT_O = L"-";
     std::wstring F_LogPhotoDT_N = L"-";
-    TFailReason F_LogReason;  // why the item failed, when F_LogSuccess is false
+    TFailReason F_LogReason;        // why the item failed, when F_LogSuccess is false
     bool F_LogWithoutUndo = false;  // its photo was changed without undo
     std::wstring F_CurName = L"-";
     TDateTime F_CurCreatedValue = StartTime();

@@ -52,15 +52,15 @@ std::vector<LogLine> SummaryLines(const TMessages& m, const TEnv& env) {
     if (env.F_RunPhotosWithoutUndo > 0)
         lines.push_back({count(env.F_RunPhotosWithoutUndo) + L" " + m.MSG_GLLogPhotoWithoutUndo});
     lines.insert(lines.end(), {
-        {L""},
-        {std::to_wstring(foldersAnalysed) + L" " + m.MSG_GLLogFOAnalyse},
-        {count(env.F_RunFOExclude) + L" " + m.MSG_GLLogFOExclude},
-        {count(env.F_RunFOSuccess) + L" " + m.MSG_GLLogFOModify},
-        {count(env.F_RunFOFailed) + L" " + m.MSG_GLLogFOFail},
-        {L""},
-        {m.MSG_GLLogSelected, true},
-        {L""},
-    });
+                                  {L""},
+                                  {std::to_wstring(foldersAnalysed) + L" " + m.MSG_GLLogFOAnalyse},
+                                  {count(env.F_RunFOExclude) + L" " + m.MSG_GLLogFOExclude},
+                                  {count(env.F_RunFOSuccess) + L" " + m.MSG_GLLogFOModify},
+                                  {count(env.F_RunFOFailed) + L" " + m.MSG_GLLogFOFail},
+                                  {L""},
+                                  {m.MSG_GLLogSelected, true},
+                                  {L""},
+                              });
     return lines;
 }
 

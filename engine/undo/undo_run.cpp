@@ -227,8 +227,9 @@ private:
             }
             readOnlyCleared = true;
         }
-        const bool ok = (!photoKept || !bytesDiffer_ || RestoreBytes(path)) && (!stamps || RestoreStamps(path)) &&
-                        RestoreName(path) && (!compression || RestoreCompression(path));
+        const bool ok = (!photoKept || !bytesDiffer_ || RestoreBytes(path)) &&
+                        (!stamps || RestoreStamps(path)) && RestoreName(path) &&
+                        (!compression || RestoreCompression(path));
         if (!ok) {
             if (readOnlyCleared) fs_.setAttributes(path, word);
             return;

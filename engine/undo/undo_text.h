@@ -25,7 +25,6 @@ struct UndoLine {
 
 // The summary block after the item lines: headline, the counts, and, when
 // the undo is not complete, that the journal is kept for another try.
-std::vector<UndoLine> UndoSummaryLines(const TMessages& m, const UndoReport& report,
-                                       bool simulate);
+std::vector<UndoLine> UndoSummaryLines(const TMessages& m, const UndoReport& report, bool simulate);
 
 }  // namespace korv

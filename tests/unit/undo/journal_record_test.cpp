@@ -102,7 +102,8 @@ TEST(JournalRecord, Sha256OfKnownInputs) {
         for (size_t at = 0, n = input.size() / pieces + 1; at < input.size(); at += n)
             sha.Update(input.data() + at, std::min(n, input.size() - at));
         std::string out;
-        for (uint8_t b : sha.Finish()) out += "0123456789abcdef"[b >> 4], out += "0123456789abcdef"[b & 15];
+        for (uint8_t b : sha.Finish())
+            out += "0123456789abcdef"[b >> 4], out += "0123456789abcdef"[b & 15];
         return out;
     };
     EXPECT_EQ(hex("", 1), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");

@@ -119,7 +119,7 @@ protected:
                    const std::wstring& journals = kJournals) {
         UndoRecorder recorder(*fs, clock, journals, 4242, photoCap);
         photos->SetUndoSink(&recorder);
-        ProcessServices services{*fs,    tz,           clock,   random,   format,
+        ProcessServices services{*fs,     tz,           clock,   random,   format,
                                  *photos, photos.get(), nullptr, &recorder};
         TProcess process(fi, fo, env, services, {});
         RunOutcome outcome = process.Execute();
@@ -354,9 +354,9 @@ TEST_F(UndoTest, CompressionFatStampsAndSharesOnTheInMemoryVolume) {
         photos = std::make_unique<PhotoStore>(*fs);
         const std::wstring dir = c.root + L"\\Dir", file = dir + L"\\x.txt";
         fs->addFolder(dir);
-        fs->addFile(file, "x", attr::kArchive,
-                    EntryTimes{{130000000012345670ull}, {130100000000000000ull},
-                               {130200000012345670ull}});
+        fs->addFile(
+            file, "x", attr::kArchive,
+            EntryTimes{{130000000012345670ull}, {130100000000000000ull}, {130200000012345670ull}});
         const test::Entry start = *fs->entry(file);
         fi = TFI{};
         fo = TFO{};
@@ -382,8 +382,9 @@ TEST_F(UndoTest, CompressionFatStampsAndSharesOnTheInMemoryVolume) {
         }
         UndoReport report;
         ASSERT_EQ(Undo(report), err::kSuccess);
-        const auto item = std::find_if(report.items.begin(), report.items.end(),
-                                       [&](const UndoItemResult& r) { return SamePath(r.path, file); });
+        const auto item = std::find_if(
+            report.items.begin(), report.items.end(),
+            [&](const UndoItemResult& r) { return SamePath(r.path, file); });
         ASSERT_NE(item, report.items.end());
         EXPECT_EQ(item->outcome, c.outcome);
         if (c.outcome != UndoOutcome::Restored) continue;

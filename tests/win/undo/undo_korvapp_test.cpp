@@ -23,7 +23,9 @@ namespace {
 const wchar_t kConfigRoot[] = L"Software\\Korvane";
 
 std::wstring Korvapp() {
-    std::wstring path = L"Z:" + std::wstring(KORV_BINARY_DIR, KORV_BINARY_DIR + sizeof KORV_BINARY_DIR - 1) +
+    std::wstring path = L"Z:" +
+                        std::wstring(KORV_BINARY_DIR,
+                                     KORV_BINARY_DIR + sizeof KORV_BINARY_DIR - 1) +
                         L"/app/korvapp.exe";
     for (auto& c : path)
         if (c == L'/') c = L'\\';
@@ -47,8 +49,8 @@ public:
     ~SavedConfiguration() {
         RegDeleteTreeW(HKEY_CURRENT_USER, kConfigRoot);
         HKEY backup = nullptr;
-        if (existed_ && RegOpenKeyExW(HKEY_CURRENT_USER, backup_.c_str(), 0, KEY_READ,
-                                      &backup) == ERROR_SUCCESS) {
+        if (existed_ && RegOpenKeyExW(HKEY_CURRENT_USER, backup_.c_str(), 0, KEY_READ, &backup) ==
+                            ERROR_SUCCESS) {
             Copy(backup, kConfigRoot);
             RegCloseKey(backup);
         }

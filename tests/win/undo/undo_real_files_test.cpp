@@ -206,9 +206,10 @@ TEST(UndoRealFiles, PhotosComeBackByteForByteFromBothWritePaths) {
     EXPECT_EQ(std::count_if(records.begin(), records.end(),
                             [](const JournalRecord& r) { return r.type == RecordType::PhotoCopy; }),
               1);
-    EXPECT_GE(std::count_if(records.begin(), records.end(),
-                            [](const JournalRecord& r) { return r.type == RecordType::PhotoRange; }),
-              1);
+    EXPECT_GE(
+        std::count_if(records.begin(), records.end(),
+                      [](const JournalRecord& r) { return r.type == RecordType::PhotoRange; }),
+        1);
 
     UndoReport report;
     ASSERT_EQ(UndoLastRun(fs, journals, report), err::kSuccess);
@@ -249,8 +250,8 @@ TEST(UndoRealFiles, CompressionComesBack) {
     test::TempFolder temp;
     const std::wstring data = temp / L"Packed";
     ASSERT_TRUE(CreateDirectoryW(data.c_str(), nullptr));
-    MakeFile(data + L"\\file.txt", {130000000000000000ull, 130000000000000000ull,
-                                    130000000000000000ull});
+    MakeFile(data + L"\\file.txt",
+             {130000000000000000ull, 130000000000000000ull, 130000000000000000ull});
     Win32FileSystem fs;
     ErrorCode error = err::kSuccess;
     auto item = fs.openItem(data + L"\\file.txt", share::kNone, error);
@@ -273,15 +274,16 @@ TEST(UndoRealFiles, FatStampsAreComparedWithinTheirResolution) {
     std::wstring fileSystem;
     fs.volumeFileSystemName(temp.path().substr(0, 3), fileSystem);
     if (fileSystem.rfind(L"FAT", 0) != 0 && fileSystem != L"exFAT")
-        GTEST_SKIP() << "The temp folder lies on " << std::string(fileSystem.begin(), fileSystem.end())
+        GTEST_SKIP() << "The temp folder lies on "
+                     << std::string(fileSystem.begin(), fileSystem.end())
                      << ", not on a FAT volume (none can be made under Wine), so FAT's 2 s / 10 ms "
                         "stamps cannot be shown on real files."
                      << kInMemory;
     SetStartTimeForTesting(0);
     const std::wstring data = temp / L"Card";
     ASSERT_TRUE(CreateDirectoryW(data.c_str(), nullptr));
-    MakeFile(data + L"\\IMG.TXT", {130000000000000000ull, 130000000000000000ull,
-                                   130000000000000000ull});
+    MakeFile(data + L"\\IMG.TXT",
+             {130000000000000000ull, 130000000000000000ull, 130000000000000000ull});
     TFI fi;
     fi.F_SubDir = true;
     fi.F_NameList = name_case::NameExtLower;
@@ -299,8 +301,8 @@ TEST(UndoRealFiles, OnANetworkShare) {
     const std::wstring data = std::wstring(share) + L"\\korv-undo-" +
                               std::to_wstring(GetCurrentProcessId());
     ASSERT_TRUE(CreateDirectoryW(data.c_str(), nullptr));
-    MakeFile(data + L"\\Shared.TXT", {130000000000000000ull, 130000000000000000ull,
-                                      130000000000000000ull});
+    MakeFile(data + L"\\Shared.TXT",
+             {130000000000000000ull, 130000000000000000ull, 130000000000000000ull});
     test::TempFolder temp;
     TFI fi;
     fi.F_SubDir = true;
