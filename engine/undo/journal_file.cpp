@@ -45,7 +45,18 @@ std::vector<std::wstring> ListNames(FileSystem& fs, const std::wstring& folder) 
 
 }  // namespace
 
-ErrorCode ReadItemFacts(FileSystem& fs, const std::wstring& path, ItemFacts& out) {
+std::wstring VolumeNames::Of(FileSystem& fs, const std::wstring& drive) {
+    std::wstring key = drive;
+    for (auto& c : key) c = static_cast<wchar_t>(std::towupper(c));
+    const auto known = names_.find(key);
+    if (known != names_.end()) return known->second;
+    std::wstring name;
+    if (fs.volumeFileSystemName(drive + L'\\', name) != err::kSuccess) name.clear();
+    return names_[key] = name;
+}
+
+ErrorCode ReadItemFacts(FileSystem& fs, const std::wstring& path, ItemFacts& out,
+                        VolumeNames* volumes) {
     FindData entry;
     ErrorCode error = err::kSuccess;
     if (!fs.findFirst(path, entry, error))
@@ -62,7 +73,10 @@ ErrorCode ReadItemFacts(FileSystem& fs, const std::wstring& path, ItemFacts& out
     // A FAT volume's file index changes with the entry's place: it is no
     // identity there.
     const std::wstring drive = DrivePart(path);
-    if (!drive.empty() && fs.volumeFileSystemName(drive + L'\\', out.fileSystem) != err::kSuccess)
+    if (volumes && !drive.empty())
+        out.fileSystem = volumes->Of(fs, drive);
+    else if (!drive.empty() &&
+             fs.volumeFileSystemName(drive + L'\\', out.fileSystem) != err::kSuccess)
         out.fileSystem.clear();
     if (IsFatFamily(out.fileSystem)) out.idKnown = false;
     return err::kSuccess;

@@ -3,6 +3,7 @@
 // ("run-<UTC>-<pid>-<sequence>.kvp"). Everything goes through FileSystem.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,10 +14,22 @@
 
 namespace korv {
 
+// The file-system names of volumes, asked once per volume: the question
+// costs far more than the rest of an item's facts on some systems.
+class VolumeNames {
+public:
+    std::wstring Of(FileSystem& fs, const std::wstring& drive);
+
+private:
+    std::map<std::wstring, std::wstring> names_;  // by upper-case root
+};
+
 // Reads the item at `path` as it is on disk now: FindFirstFileW for the
 // name as stored, attributes, stamps and size; the file identity and the
-// volume's file-system name where the file system gives them.
-ErrorCode ReadItemFacts(FileSystem& fs, const std::wstring& path, ItemFacts& out);
+// volume's file-system name (from `volumes` when given) where the file
+// system gives them.
+ErrorCode ReadItemFacts(FileSystem& fs, const std::wstring& path, ItemFacts& out,
+                        VolumeNames* volumes = nullptr);
 
 // "20240101T140930123Z": sorts as the times do.
 std::wstring JournalTimeText(FileTime utc);

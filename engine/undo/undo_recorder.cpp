@@ -61,12 +61,12 @@ ErrorCode UndoRecorder::Intent(const std::wstring& path, uint32_t parts) {
         JournalRecord before;
         before.type = RecordType::FolderBefore;
         before.sequence = folders_.size() + 1;
-        if (const ErrorCode e = ReadItemFacts(fs_, folder, before.facts)) return e;
+        if (const ErrorCode e = ReadItemFacts(fs_, folder, before.facts, &volumes_)) return e;
         if (const ErrorCode e = writer_->Append(before)) return e;
         folders_[key] = {before.sequence, folder};
     }
 
-    if (const ErrorCode e = ReadItemFacts(fs_, path, rec.facts)) {
+    if (const ErrorCode e = ReadItemFacts(fs_, path, rec.facts, &volumes_)) {
         // An item that is gone is not touched by the writes either; they
         // report it, and there is nothing to undo.
         if (e != err::kFileNotFound && e != err::kPathNotFound) return e;
@@ -88,7 +88,7 @@ void UndoRecorder::Done(const std::wstring& finalPath) {
     JournalRecord rec;
     rec.type = RecordType::Done;
     rec.sequence = sequence_;
-    if (ReadItemFacts(fs_, finalPath, rec.facts) != err::kSuccess) return;
+    if (ReadItemFacts(fs_, finalPath, rec.facts, &volumes_) != err::kSuccess) return;
     // What the photo write produced: undo refuses a photo edited since.
     if (intentParts_ & undo_part::kPhoto) Sha256OfFile(fs_, finalPath, rec.photoHash);
     // Without its DONE record the item counts as in doubt, which undo
@@ -102,7 +102,8 @@ void UndoRecorder::End() {
         JournalRecord after;
         after.type = RecordType::FolderAfter;
         after.sequence = folder.first;
-        if (ReadItemFacts(fs_, folder.second, after.facts) == err::kSuccess) writer_->Append(after);
+        if (ReadItemFacts(fs_, folder.second, after.facts, &volumes_) == err::kSuccess)
+            writer_->Append(after);
     }
     JournalRecord rec;
     rec.type = RecordType::End;

@@ -56,6 +56,7 @@ private:
     // The folders holding the items, by lower-case path: their number and path.
     std::map<std::wstring, std::pair<uint64_t, std::wstring>> folders_;
     uint64_t photosWithoutUndo_ = 0;
+    VolumeNames volumes_;
 };
 
 }  // namespace korv

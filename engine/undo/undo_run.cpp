@@ -114,8 +114,9 @@ ErrorCode ReadWhole(FileSystem& fs, const std::wstring& path, std::string& bytes
 class ItemUndo {
 public:
     ItemUndo(FileSystem& fs, const ItemRecords& item, const std::wstring& journalFolder,
-             bool simulate)
+             bool simulate, VolumeNames& volumes)
         : simulate_(simulate),
+          volumes_(volumes),
           fs_(fs),
           item_(item),
           folder_(journalFolder),
@@ -128,7 +129,7 @@ public:
         const ItemFacts* after = item_.done ? &item_.done->facts : nullptr;
         result_.path = after ? after->path : before_.path;
         ItemFacts now;
-        if (ReadItemFacts(fs_, result_.path, now) != err::kSuccess) {
+        if (ReadItemFacts(fs_, result_.path, now, &volumes_) != err::kSuccess) {
             result_.outcome = UndoOutcome::MovedOrDeleted;
             return result_;
         }
@@ -305,6 +306,7 @@ private:
     }
 
     bool simulate_;
+    VolumeNames& volumes_;
     FileSystem& fs_;
     const ItemRecords& item_;
     const std::wstring& folder_;
@@ -338,6 +340,7 @@ UndoReport UndoRecords(FileSystem& fs, const std::vector<JournalRecord>& records
         }
     }
     UndoReport report;
+    VolumeNames volumes;
 
     // Folders outside the run: decided before the walk moves their modified
     // time again, put back after it.
@@ -354,7 +357,7 @@ UndoReport UndoRecords(FileSystem& fs, const std::vector<JournalRecord>& records
         });
         if (isItem) continue;  // restored as an item of the run
         ItemFacts now;
-        if (ReadItemFacts(fs, was.path, now) != err::kSuccess) {
+        if (ReadItemFacts(fs, was.path, now, &volumes) != err::kSuccess) {
             ++report.foldersLeft;
             continue;
         }
@@ -373,7 +376,7 @@ UndoReport UndoRecords(FileSystem& fs, const std::vector<JournalRecord>& records
         const ItemRecords& item = it->second;
         // An item that was gone when the run came to it was not touched.
         if (!item.intent || item.intent->facts.name.empty()) continue;
-        report.items.push_back(ItemUndo(fs, item, journalFolder, simulate).Run());
+        report.items.push_back(ItemUndo(fs, item, journalFolder, simulate, volumes).Run());
     }
     for (const ItemFacts* was : putBack) {
         if (simulate) {

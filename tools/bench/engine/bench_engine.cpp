@@ -1,5 +1,6 @@
-// Times engine runs over 20,000 files (20 folders of 1,000), each hiding or
-// showing every file and moving its modified stamp by an hour, beside two
+// Times engine runs over 20,000 files (20 folders of 1,000; the first argument
+// sets the folders), each hiding or showing every file and moving its modified
+// stamp by an hour, beside two
 // loops in the same process:
 // - the minimal loop: the calls no run can avoid, the walk's
 //   FindFirstFileW/FindNextFileW, CreateFileW, SetFileTime, CloseHandle and
@@ -14,6 +15,7 @@
 // is printed.
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -29,7 +31,9 @@
 using namespace korv;
 
 namespace {
-constexpr int kFolders = 20, kFilesPerFolder = 1000;
+// Folders of the tree; the first argument may lower it on a busy machine.
+int kFolders = 20;
+constexpr int kFilesPerFolder = 1000;
 
 class NoPhotos : public PhotoDateSource {
 public:
@@ -109,7 +113,8 @@ void CallsLoop(const std::wstring& folder, FILETIME shift, bool hide, int lookUp
 }
 }  // namespace
 
-int wmain() {
+int wmain(int argc, wchar_t** argv) {
+    if (argc > 1) kFolders = std::max(1, _wtoi(argv[1]));
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     const std::wstring root = std::wstring(temp) + L"korv-bench-engine-" +
