@@ -28,9 +28,9 @@ class KillAtItem final : public RunJournal {
 public:
     KillAtItem(RunJournal& inner, uint64_t item) : inner_(inner), item_(item) {}
     ErrorCode Begin() override { return inner_.Begin(); }
-    ErrorCode Intent(const std::wstring& path, uint32_t parts) override {
+    ErrorCode Intent(const std::wstring& path, uint32_t parts, const FindData* found) override {
         ++seen_;
-        return inner_.Intent(path, parts);
+        return inner_.Intent(path, parts, found);
     }
     void Done(const std::wstring& finalPath) override {
         if (seen_ == item_) TerminateProcess(GetCurrentProcess(), 86);

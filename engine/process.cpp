@@ -174,11 +174,13 @@ void TProcess::ProcessTree(const std::wstring& folder) {
             const std::wstring path = dir + entry.name;
             // The search has just read the entry: its snapshot needs no look-up.
             env_.CurInitialize(path, entry, Snapshot());
+            walkEntry_ = &entry;
             if (env_.F_CurIsFile) {
                 if (fi_.F_SubDir) ProcessFile(path);
             } else if (fo_.F_SubDir) {
                 ProcessFolder(path);
             }
+            walkEntry_ = nullptr;
             if (!env_.F_CurIsFile && (fi_.F_SubDir || fo_.F_SubDir) &&
                 MayEnter(env_.F_CurName, env_.F_CurAttributes))
                 ProcessTree(env_.F_CurName);
@@ -363,7 +365,8 @@ bool TProcess::ApplyItem(const ItemPlan& plan) {
         changes.photoDates = PhotoDatesOf(plan.stampOptions, stamps->photo);
         const ErrorCode journalError = journaling_ && !env_.F_RunSimulate
                                            ? services_.journal->Intent(changes.diskPath,
-                                                                       PlannedUndoParts(changes))
+                                                                       PlannedUndoParts(changes),
+                                                                       walkEntry_)
                                            : err::kSuccess;
         if (env_.F_RunSimulate) {
             success = true;

@@ -140,6 +140,9 @@ private:
     std::map<std::wstring, bool> ntfsByDrive_;
     std::map<std::wstring, StampedFolder> stampedFolders_;  // by lower-case path
     bool journaling_ = false;
+    // The entry of the current item as the folder search read it; null for
+    // a selected item, which was looked up on its own.
+    const FindData* walkEntry_ = nullptr;
     const TMessages& messages_;
 };
 

@@ -56,11 +56,15 @@ std::wstring VolumeNames::Of(FileSystem& fs, const std::wstring& drive) {
 }
 
 ErrorCode ReadItemFacts(FileSystem& fs, const std::wstring& path, ItemFacts& out,
-                        VolumeNames* volumes) {
+                        const FactsSource& how) {
     FindData entry;
-    ErrorCode error = err::kSuccess;
-    if (!fs.findFirst(path, entry, error))
-        return error == err::kSuccess ? err::kFileNotFound : error;
+    if (how.found) {
+        entry = *how.found;
+    } else {
+        ErrorCode error = err::kSuccess;
+        if (!fs.findFirst(path, entry, error))
+            return error == err::kSuccess ? err::kFileNotFound : error;
+    }
     out = ItemFacts{};
     out.path = path;
     out.name = entry.name;
@@ -69,12 +73,13 @@ ErrorCode ReadItemFacts(FileSystem& fs, const std::wstring& path, ItemFacts& out
     out.modified = entry.modified;
     out.accessed = entry.accessed;
     out.size = entry.size;
-    out.idKnown = fs.fileIdentity(path, out.volumeSerial, out.fileId) == err::kSuccess;
+    if (how.identity)
+        out.idKnown = fs.fileIdentity(path, out.volumeSerial, out.fileId) == err::kSuccess;
     // A FAT volume's file index changes with the entry's place: it is no
     // identity there.
     const std::wstring drive = DrivePart(path);
-    if (volumes && !drive.empty())
-        out.fileSystem = volumes->Of(fs, drive);
+    if (how.volumes && !drive.empty())
+        out.fileSystem = how.volumes->Of(fs, drive);
     else if (!drive.empty() &&
              fs.volumeFileSystemName(drive + L'\\', out.fileSystem) != err::kSuccess)
         out.fileSystem.clear();

@@ -24,12 +24,20 @@ private:
     std::map<std::wstring, std::wstring> names_;  // by upper-case root
 };
 
+// Where ReadItemFacts may take what it knows already.
+struct FactsSource {
+    VolumeNames* volumes = nullptr;  // file-system names asked before
+    // The item's directory entry, just read by a folder search: no second
+    // look-up for the name, attributes, stamps and size.
+    const FindData* found = nullptr;
+    bool identity = true;  // false: the file ID is not asked for
+};
+
 // Reads the item at `path` as it is on disk now: FindFirstFileW for the
 // name as stored, attributes, stamps and size; the file identity and the
-// volume's file-system name (from `volumes` when given) where the file
-// system gives them.
+// volume's file-system name where the file system gives them.
 ErrorCode ReadItemFacts(FileSystem& fs, const std::wstring& path, ItemFacts& out,
-                        VolumeNames* volumes = nullptr);
+                        const FactsSource& how = {});
 
 // "20240101T140930123Z": sorts as the times do.
 std::wstring JournalTimeText(FileTime utc);

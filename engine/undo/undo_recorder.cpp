@@ -41,7 +41,7 @@ ErrorCode UndoRecorder::Begin() {
     return err::kSuccess;
 }
 
-ErrorCode UndoRecorder::Intent(const std::wstring& path, uint32_t parts) {
+ErrorCode UndoRecorder::Intent(const std::wstring& path, uint32_t parts, const FindData* found) {
     if (!writer_) return err::kInvalidHandle;
     intentOpen_ = false;
     JournalRecord rec;
@@ -61,12 +61,12 @@ ErrorCode UndoRecorder::Intent(const std::wstring& path, uint32_t parts) {
         JournalRecord before;
         before.type = RecordType::FolderBefore;
         before.sequence = folders_.size() + 1;
-        if (const ErrorCode e = ReadItemFacts(fs_, folder, before.facts, &volumes_)) return e;
+        if (const ErrorCode e = ReadItemFacts(fs_, folder, before.facts, {&volumes_})) return e;
         if (const ErrorCode e = writer_->Append(before)) return e;
         folders_[key] = {before.sequence, folder};
     }
 
-    if (const ErrorCode e = ReadItemFacts(fs_, path, rec.facts, &volumes_)) {
+    if (const ErrorCode e = ReadItemFacts(fs_, path, rec.facts, {&volumes_, found})) {
         // An item that is gone is not touched by the writes either; they
         // report it, and there is nothing to undo.
         if (e != err::kFileNotFound && e != err::kPathNotFound) return e;
@@ -88,7 +88,10 @@ void UndoRecorder::Done(const std::wstring& finalPath) {
     JournalRecord rec;
     rec.type = RecordType::Done;
     rec.sequence = sequence_;
-    if (ReadItemFacts(fs_, finalPath, rec.facts, &volumes_) != err::kSuccess) return;
+    // Only a rewritten photo gets a new file ID; any other item keeps the
+    // one its INTENT holds, and the look-up is costly.
+    const FactsSource how{&volumes_, nullptr, (intentParts_ & undo_part::kPhoto) != 0};
+    if (ReadItemFacts(fs_, finalPath, rec.facts, how) != err::kSuccess) return;
     // What the photo write produced: undo refuses a photo edited since.
     if (intentParts_ & undo_part::kPhoto) Sha256OfFile(fs_, finalPath, rec.photoHash);
     // Without its DONE record the item counts as in doubt, which undo
@@ -102,7 +105,7 @@ void UndoRecorder::End() {
         JournalRecord after;
         after.type = RecordType::FolderAfter;
         after.sequence = folder.first;
-        if (ReadItemFacts(fs_, folder.second, after.facts, &volumes_) == err::kSuccess)
+        if (ReadItemFacts(fs_, folder.second, after.facts, {&volumes_}) == err::kSuccess)
             writer_->Append(after);
     }
     JournalRecord rec;

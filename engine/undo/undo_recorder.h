@@ -23,7 +23,8 @@ public:
     ~UndoRecorder() override;
 
     ErrorCode Begin() override;
-    ErrorCode Intent(const std::wstring& path, uint32_t parts) override;
+    ErrorCode Intent(const std::wstring& path, uint32_t parts,
+                     const FindData* found = nullptr) override;
     void Done(const std::wstring& finalPath) override;
     void End() override;
     std::wstring Folder() const override { return folder_.root(); }

@@ -129,7 +129,7 @@ public:
         const ItemFacts* after = item_.done ? &item_.done->facts : nullptr;
         result_.path = after ? after->path : before_.path;
         ItemFacts now;
-        if (ReadItemFacts(fs_, result_.path, now, &volumes_) != err::kSuccess) {
+        if (ReadItemFacts(fs_, result_.path, now, {&volumes_}) != err::kSuccess) {
             result_.outcome = UndoOutcome::MovedOrDeleted;
             return result_;
         }
@@ -357,7 +357,7 @@ UndoReport UndoRecords(FileSystem& fs, const std::vector<JournalRecord>& records
         });
         if (isItem) continue;  // restored as an item of the run
         ItemFacts now;
-        if (ReadItemFacts(fs, was.path, now, &volumes) != err::kSuccess) {
+        if (ReadItemFacts(fs, was.path, now, {&volumes}) != err::kSuccess) {
             ++report.foldersLeft;
             continue;
         }

@@ -4,6 +4,7 @@
 #include <winioctl.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "sys/win32/handles.h"
 #include "sys/win32/long_path.h"
@@ -305,6 +306,14 @@ ErrorCode Win32FileSystem::fileIdentity(const std::wstring& path, uint32_t& volu
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!h) return lastError();
+    // FileIdInfo first: GetFileInformationByHandle asks for the volume's
+    // whole description, which costs milliseconds per item under Wine.
+    FILE_ID_INFO id{};
+    if (GetFileInformationByHandleEx(h.get(), FileIdInfo, &id, sizeof id)) {
+        volumeSerial = static_cast<uint32_t>(id.VolumeSerialNumber);
+        std::memcpy(&fileId, id.FileId.Identifier, sizeof fileId);
+        return err::kSuccess;
+    }
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(h.get(), &info)) return lastError();
     volumeSerial = info.dwVolumeSerialNumber;
