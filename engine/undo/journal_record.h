@@ -53,6 +53,9 @@ struct JournalRecord {
     uint64_t offset = 0;     // PhotoRange
     std::string bytes;       // PhotoRange
     std::wstring copyName;   // PhotoCopy: file name in the journal folder
+    // Intent and Done of a photo the plan writes: SHA-256 of its bytes as
+    // they were and as the write left them (32 bytes; empty: not read).
+    std::string photoHash;
 };
 
 uint32_t Crc32(const void* data, size_t size);
