@@ -1,6 +1,8 @@
 #include "app/composition.h"
 
+#include "app/undo_command.h"
 #include "core/fixed_dates.h"
+#include "engine/undo/undo_recorder.h"
 #include "engine/process.h"
 #include "ui/controls.h"
 #include "ui/form.h"
@@ -14,6 +16,7 @@ Korvapp::Korvapp(const std::wstring& programPath) : platform_(win32_.platform())
     language_ = LoadLanguage(platform_.fs, programPath);
     photos_ = std::make_unique<PhotoStore>(platform_.fs);
     photoSource_ = photos_.get();
+    undoRoot_ = UndoJournalRoot();
 }
 
 Korvapp::~Korvapp() = default;
@@ -29,9 +32,35 @@ ui::MainFormContext Korvapp::MainFormContext(ui::StartMode mode, const std::wstr
                                  dateFormat_,  *photoSource_, photos_.get(),   &messages()};
         std::vector<RunListener*> listeners{&window};
         if (report_) listeners.push_back(report_.get());  // after the main window
+        // A real run journals every item's old values before it writes it,
+        // and the photo writer keeps the photos' originals in the same place.
+        std::unique_ptr<UndoRecorder> recorder;
+        std::unique_ptr<RunJournal> testHook;
+        if (!data.F_Env.F_RunSimulate) {
+            recorder = std::make_unique<UndoRecorder>(platform_.fs, platform_.clock, undoRoot_,
+                                                      GetCurrentProcessId(),
+                                                      UndoCopyCap(data.F_Settings.F_UndoCapMB));
+            services.journal = WithTestKill(recorder.get(), testHook);
+        }
+        struct SinkScope {
+            PhotoStore& store;
+            ~SinkScope() { store.SetUndoSink(nullptr); }
+        } scope{*photos_};
+        photos_->SetUndoSink(recorder.get());
         TProcess process(data.F_FI, data.F_FO, data.F_Env, services, listeners,
                          ui::ProcessMessages);
         return process.Execute();
+    };
+    auto undoLastRun = [this] {
+        if (!mainWindow_) return;
+        RunUndoCommand(UndoCommandContext{.platform = platform_,
+                                          .format = dateFormat_,
+                                          .messages = messages(),
+                                          .data = *data_,
+                                          .root = undoRoot_,
+                                          .owner = mainWindow_->Handle(),
+                                          .log = &mainWindow_->form().get<ui::RichEdit>(L"RS_Log"),
+                                          .report = report_.get()});
     };
     // The report window is made after the main window: these look it up
     // when they run. The window's default ends the program when it closes.
@@ -59,6 +88,7 @@ ui::MainFormContext Korvapp::MainFormContext(ui::StartMode mode, const std::wstr
                                            mainWindow_->form().get<ui::RichEdit>(L"RS_Log").lines(),
                                            *report_);
                                    },
+                               .undoLastRun = undoLastRun,
                                .terminate = {}};
 }
 

@@ -54,6 +54,7 @@ private:
     PhotoDateSource* photoSource_ = nullptr;
     std::unique_ptr<TData> data_;
     ui::TMN_Form* mainWindow_ = nullptr;
+    std::wstring undoRoot_;  // the undo journals' folder
     std::unique_ptr<ui::TREP_Form> report_;
 };
 

@@ -17,7 +17,9 @@ int RunKorvapp(const StartupHooks& hooks) {
     Korvapp app(ProgramPath());
 
     const std::vector<std::wstring> args = CommandLineArguments();
-    const bool commandLineMode = args.size() == 1;
+    // "/undo": undo the last run, with no selection.
+    const bool undoMode = args.size() == 1 && _wcsicmp(args[0].c_str(), L"/undo") == 0;
+    const bool commandLineMode = args.size() == 1 && !undoMode;
     if (commandLineMode) {
         // Refused before any window exists: nothing is read, changed or saved.
         HandoverParse parsed = ParseHandover(args[0]);
@@ -29,16 +31,17 @@ int RunKorvapp(const StartupHooks& hooks) {
 
     app.CreateData();
 
-    if (!commandLineMode && !LaunchEventExists()) {
+    if (!commandLineMode && !undoMode && !LaunchEventExists()) {
         inform(app.messages().MSG_GLLaunchHint);
         return 0;
     }
 
     DisableWow64Redirection();
 
-    ui::MainFormContext context = app.MainFormContext(
-        commandLineMode ? ui::StartMode::CommandLine : ui::StartMode::Explorer,
-        commandLineMode ? args[0] : std::wstring());
+    ui::MainFormContext context = app.MainFormContext(undoMode          ? ui::StartMode::Undo
+                                                      : commandLineMode ? ui::StartMode::CommandLine
+                                                                        : ui::StartMode::Explorer,
+                                                      commandLineMode ? args[0] : std::wstring());
     if (hooks.handOverTimeoutMs) context.handOverTimeoutMs = hooks.handOverTimeoutMs;
     ui::TMN_Form mainForm(std::move(context));
     if (!mainForm.Create()) return 1;

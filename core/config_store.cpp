@@ -132,6 +132,7 @@ void visitSettings(S& s, V& v) {
     v.text(L"PosFIF", s.F_PosFIF);
     v.text(L"PosFOF", s.F_PosFOF);
     v.text(L"PosREP", s.F_PosREP);
+    v.integer(L"UndoCapMB", s.F_UndoCapMB);
 }
 
 // ---- Reading ---------------------------------------------------------------

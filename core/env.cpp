@@ -56,6 +56,7 @@ void TEnv::LogInitialize() {
         *f = L"-";
     F_LogReason = TFailReason{};
     F_LogNote.clear();
+    F_LogWithoutUndo = false;
 }
 
 void TEnv::RunInitialze(Clock& clock) {
@@ -66,6 +67,7 @@ void TEnv::RunInitialze(Clock& clock) {
     F_RunFIFailed = F_RunFOFailed = 0;
     F_RunFISuccess = F_RunFOSuccess = 0;
     F_RunFIExclude = F_RunFOExclude = 0;
+    F_RunPhotosWithoutUndo = 0;
     TDateTime now;
     if (SystemTimeToDateTime(clock.localNow(), now)) F_RunMNTimer = now;
 }

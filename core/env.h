@@ -91,6 +91,7 @@ struct TFailReason {
     // photo step; 0 is PhotoFailure::None.
     uint8_t photoKind = 0;
     bool stampOutOfRange = false;  // a new time stamp could not be built
+    std::wstring note;             // a reason already in words (an undo's)
     bool failed() const { return step != FailStep::None; }
     bool operator==(const TFailReason&) const = default;
 };
@@ -142,6 +143,8 @@ public:
     uint32_t F_RunFOSuccess = 0;
     uint32_t F_RunFIExclude = 0;
     uint32_t F_RunFOExclude = 0;
+    // Photos a real run changed without keeping their originals for undo.
+    uint32_t F_RunPhotosWithoutUndo = 0;
     TDateTime F_RunMNTimer = StartTime();
     bool F_LogSuccess = false;
     std::wstring F_LogName = L"-";
@@ -160,6 +163,8 @@ public:
     // What the log adds after the item, succeeded or failed: the photo dates
     // its write left as they were on purpose. Empty for nothing.
     std::wstring F_LogNote;
+    TFailReason F_LogReason;        // why the item failed, when F_LogSuccess is false
+    bool F_LogWithoutUndo = false;  // its photo was changed without undo
     std::wstring F_CurName = L"-";
     TDateTime F_CurCreatedValue = StartTime();
     TDateTime F_CurModifiedValue = StartTime();

@@ -265,6 +265,8 @@ struct TSettings {
     std::wstring F_PosFIF;
     std::wstring F_PosFOF;
     std::wstring F_PosREP;
+    // The room, in MB, that one run's undo copies of photos may take.
+    int32_t F_UndoCapMB = 1024;
 
     bool operator==(const TSettings&) const = default;
 };

@@ -36,6 +36,7 @@ std::wstring PhotoFailureText(const TMessages& m, PhotoFailure kind) {
         case PhotoFailure::Overlap: return m.MSG_GLPhotoOverlap;
         case PhotoFailure::XmpCannotGrow: return m.MSG_GLPhotoXmpCannotGrow;
         case PhotoFailure::ItemNotWritable: return m.MSG_GLPhotoItemNotWritable;
+        case PhotoFailure::UndoJournal: return m.MSG_GLPhotoUndoJournal;
         case PhotoFailure::None: break;
     }
     return {};
@@ -51,6 +52,7 @@ std::wstring FailReasonText(const TMessages& m, const TFailReason& r) {
     };
     if (r.stampOutOfRange) add(m.MSG_GLFailStampRange);
     add(PhotoFailureText(m, static_cast<PhotoFailure>(r.photoKind)));
+    add(r.note);
     if (r.systemError != 0) {
         add(FormatPlaceholders(m.MSG_GLFailError, {std::to_wstring(r.systemError)}));
         add(r.systemText);

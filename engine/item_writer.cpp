@@ -111,6 +111,7 @@ WriteResult WriteItemChanges(FileSystem& fs, TimeZone& zone, PhotoDateWriter* ph
             path, c.photoDates ? c.photoDates : SetEveryPhotoDateTo(c.stamps.photo));
         result.photoUntouched = photo.untouchedDates;
         if (!photo.ok()) return failWith(PhotoFailReason(photo));
+        result.photoWithoutUndo = photo.withoutUndo;
     }
     if (compression) {
         clearReadOnly();

@@ -38,6 +38,8 @@ struct WriteResult {
     // may have changed, and with them the folder's modified time.
     bool folderTouched = false;
     uint32_t photoUntouched = 0;  // untouched:: flags of the photo write
+    // The photo was written without keeping its original for undo.
+    bool photoWithoutUndo = false;
 };
 
 // SetTimes: the three stamps converted to UTC file times and written in one

@@ -28,6 +28,7 @@ enum class PhotoFailure : uint8_t {
     Overlap,          // a date lies inside another structure of the file
     XmpCannotGrow,    // the XMP must grow and the format allows no growth here
     ItemNotWritable,  // a HEIF metadata item built from other items, or protected
+    UndoJournal,      // the undo journal could not keep the original bytes
 };
 
 // Dates a photo holds that the store finds and leaves as they are, on

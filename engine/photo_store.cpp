@@ -15,7 +15,7 @@ PhotoDateReading PhotoStore::ReadPhotoDate(const std::wstring& path) {
 
 PhotoWriteResult PhotoStore::WritePhotoDate(const std::wstring& path,
                                             const PhotoDateMapping& newValueOf) {
-    return korv::WritePhotoDate(fs_, path, newValueOf, PhotoServices{thumbnails_.get()});
+    return korv::WritePhotoDate(fs_, path, newValueOf, PhotoServices{thumbnails_.get(), undo_});
 }
 
 }  // namespace korv

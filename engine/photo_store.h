@@ -8,6 +8,7 @@
 
 #include "core/photo_date_source.h"
 #include "engine/photo_date_writer.h"
+#include "engine/photo_undo_sink.h"
 #include "sys/file_system.h"
 #include "sys/thumbnail_scaler.h"
 
@@ -24,9 +25,14 @@ public:
     PhotoWriteResult WritePhotoDate(const std::wstring& path,
                                     const PhotoDateMapping& newValueOf) override;
 
+    // Where the writes of a journaled run keep the photos' originals (the
+    // journal knows the item it has just recorded); null between runs.
+    void SetUndoSink(PhotoUndoSink* sink) { undo_ = sink; }
+
 private:
     FileSystem& fs_;
     std::unique_ptr<ThumbnailScaler> thumbnails_;
+    PhotoUndoSink* undo_ = nullptr;
 };
 
 }  // namespace korv

@@ -170,15 +170,17 @@ void TProcess::ProcessTree(const std::wstring& folder) {
     FolderChanged(dir);
     bool more = true;
     while (!env_.F_RunCanceled && more) {
-        if (!IsDotEntry(entry.name)) {
+        if (!IsDotEntry(entry.name) && !InJournalFolder(dir + entry.name)) {
             const std::wstring path = dir + entry.name;
             // The search has just read the entry: its snapshot needs no look-up.
             env_.CurInitialize(path, entry, Snapshot());
+            walkEntry_ = &entry;
             if (env_.F_CurIsFile) {
                 if (fi_.F_SubDir) ProcessFile(path);
             } else if (fo_.F_SubDir) {
                 ProcessFolder(path);
             }
+            walkEntry_ = nullptr;
             if (!env_.F_CurIsFile && (fi_.F_SubDir || fo_.F_SubDir) &&
                 MayEnter(env_.F_CurName, env_.F_CurAttributes))
                 ProcessTree(env_.F_CurName);
@@ -190,6 +192,15 @@ void TProcess::ProcessTree(const std::wstring& folder) {
     // Everything inside is done: the folder's own stamps go back to what
     // the run wrote and reported.
     RestampFolder(dir);
+}
+
+bool TProcess::InJournalFolder(const std::wstring& path) const {
+    if (!services_.journal) return false;
+    const std::wstring root = AsciiLower(services_.journal->Folder());
+    if (root.empty()) return false;
+    const std::wstring lower = AsciiLower(path);
+    return lower.compare(0, root.size(), root) == 0 &&
+           (lower.size() == root.size() || IsDelimiter(lower[root.size()]));
 }
 
 void TProcess::RememberFolderStamps(const std::wstring& path, const StampValues& stamps) {
@@ -354,7 +365,8 @@ bool TProcess::ApplyItem(const ItemPlan& plan) {
         changes.photoDates = PhotoDatesOf(plan.stampOptions, stamps->photo);
         const ErrorCode journalError = journaling_ && !env_.F_RunSimulate
                                            ? services_.journal->Intent(changes.diskPath,
-                                                                       PlannedUndoParts(changes))
+                                                                       PlannedUndoParts(changes),
+                                                                       walkEntry_)
                                            : err::kSuccess;
         if (env_.F_RunSimulate) {
             success = true;
@@ -369,6 +381,10 @@ bool TProcess::ApplyItem(const ItemPlan& plan) {
             success = written.success;
             env_.F_LogNote = UntouchedDatesText(messages_, written.photoUntouched);
             if (journaling_) services_.journal->Done(written.finalPath);
+            if (written.photoWithoutUndo) {
+                env_.F_LogWithoutUndo = true;
+                ++env_.F_RunPhotosWithoutUndo;
+            }
             if (written.folderTouched) FolderChanged(FolderPart(written.finalPath));
             if (!success) Fail(written.reason);
             if (success && !plan.isFile && changes.writeTimes)

@@ -101,6 +101,8 @@ private:
     bool FileFilterPasses() const;
     bool FolderFilterPasses() const;
     bool MayEnter(const std::wstring& folder, uint32_t attributes);
+    // The undo journal's own folder (or something in it): never processed.
+    bool InJournalFolder(const std::wstring& path) const;
 
     void Pump();
     void Log(int state);
@@ -138,6 +140,9 @@ private:
     std::map<std::wstring, bool> ntfsByDrive_;
     std::map<std::wstring, StampedFolder> stampedFolders_;  // by lower-case path
     bool journaling_ = false;
+    // The entry of the current item as the folder search read it; null for
+    // a selected item, which was looked up on its own.
+    const FindData* walkEntry_ = nullptr;
     const TMessages& messages_;
 };
 

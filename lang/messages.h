@@ -103,6 +103,33 @@ struct TMessages {
     std::wstring MSG_GLRunMaskStars;
     std::wstring MSG_GLRunMaskSet;
     std::wstring MSG_GLRunEnded;
+    // The undo journal and "Undo last run".
+    std::wstring MSG_GLPhotoUndoJournal;
+    std::wstring MSG_GLLogWithoutUndo;
+    std::wstring MSG_GLLogPhotoWithoutUndo;
+    std::wstring MSG_GLUndoNothing;
+    std::wstring MSG_GLUndoConfirm;
+    std::wstring MSG_GLUndoUnreadable;
+    std::wstring MSG_GLUndoStart;
+    std::wstring MSG_GLUndoEnd;
+    std::wstring MSG_GLUndoOfRun;
+    std::wstring MSG_GLUndoSummary;
+    std::wstring MSG_GLUndoRestored;
+    std::wstring MSG_GLUndoAlready;
+    std::wstring MSG_GLUndoRefused;
+    std::wstring MSG_GLUndoFolders;
+    std::wstring MSG_GLUndoKept;
+    std::wstring MSG_GLUndoNotRestored;
+    std::wstring MSG_GLUndoMoved;
+    std::wstring MSG_GLUndoReplaced;
+    std::wstring MSG_GLUndoChanged;
+    std::wstring MSG_GLUndoFactName;
+    std::wstring MSG_GLUndoFactAttributes;
+    std::wstring MSG_GLUndoFactCreated;
+    std::wstring MSG_GLUndoFactModified;
+    std::wstring MSG_GLUndoFactSize;
+    std::wstring MSG_GLUndoFactPhoto;
+    std::wstring MSG_GLUndoPhotoLost;
     // The About page: the web and donation addresses (empty hides the
     // link) and what Help says when the user guide cannot be opened.
     std::wstring MSG_ABWebAddress;

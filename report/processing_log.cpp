@@ -39,7 +39,7 @@ std::vector<LogLine> SummaryLines(const TMessages& m, const TEnv& env) {
                                    env.F_RunFIExclude;
     const uint64_t foldersAnalysed = uint64_t{env.F_RunFOSuccess} + env.F_RunFOFailed +
                                      env.F_RunFOExclude;
-    return {
+    std::vector<LogLine> lines = {
         {L""},
         {headline, true},
         {L""},
@@ -47,15 +47,21 @@ std::vector<LogLine> SummaryLines(const TMessages& m, const TEnv& env) {
         {count(env.F_RunFIExclude) + L" " + m.MSG_GLLogFIExclude},
         {count(env.F_RunFISuccess) + L" " + m.MSG_GLLogFIModify},
         {count(env.F_RunFIFailed) + L" " + m.MSG_GLLogFIFail},
-        {L""},
-        {std::to_wstring(foldersAnalysed) + L" " + m.MSG_GLLogFOAnalyse},
-        {count(env.F_RunFOExclude) + L" " + m.MSG_GLLogFOExclude},
-        {count(env.F_RunFOSuccess) + L" " + m.MSG_GLLogFOModify},
-        {count(env.F_RunFOFailed) + L" " + m.MSG_GLLogFOFail},
-        {L""},
-        {m.MSG_GLLogSelected, true},
-        {L""},
     };
+    // Only a run that changed photos past the undo copies' cap says so.
+    if (env.F_RunPhotosWithoutUndo > 0)
+        lines.push_back({count(env.F_RunPhotosWithoutUndo) + L" " + m.MSG_GLLogPhotoWithoutUndo});
+    lines.insert(lines.end(), {
+                                  {L""},
+                                  {std::to_wstring(foldersAnalysed) + L" " + m.MSG_GLLogFOAnalyse},
+                                  {count(env.F_RunFOExclude) + L" " + m.MSG_GLLogFOExclude},
+                                  {count(env.F_RunFOSuccess) + L" " + m.MSG_GLLogFOModify},
+                                  {count(env.F_RunFOFailed) + L" " + m.MSG_GLLogFOFail},
+                                  {L""},
+                                  {m.MSG_GLLogSelected, true},
+                                  {L""},
+                              });
+    return lines;
 }
 
 std::wstring ProcessingLog::nowText() { return view_.dateTimeText(clock_.localNow()); }
@@ -71,6 +77,8 @@ void ProcessingLog::Log_Messages(int P_State, TEnv& env) {
         case 1: {
             if (!env.F_LogSuccess) view_.appendLine({FailureLine(messages_, env)});
             if (!env.F_LogNote.empty()) view_.appendLine({env.F_LogName + L": " + env.F_LogNote});
+            if (env.F_LogWithoutUndo)
+                view_.appendLine({env.F_LogName + L" " + messages_.MSG_GLLogWithoutUndo});
             TDateTime now;
             if (SystemTimeToDateTime(clock_.localNow(), now) &&
                 ProgressDue(env.F_RunMNTimer, now)) {

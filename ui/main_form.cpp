@@ -32,6 +32,7 @@ namespace korv::ui {
 namespace {
 constexpr wchar_t kTitle[] = L"Korvane 8";
 constexpr UINT_PTR kHandOverTimer = 1;
+constexpr UINT_PTR kUndoTimer = 2;  // Undo mode: the command once the window shows
 
 // A snapshot source for a program without photo services: no photo dates.
 class NoPhotoDates final : public PhotoDateSource {
@@ -160,6 +161,12 @@ bool TMN_Form::Impl::Create() {
             result = 0;
             return true;
         }
+        if (message == WM_TIMER && wParam == kUndoTimer) {
+            KillTimer(form_.hwnd(), kUndoTimer);
+            if (ctx_.undoLastRun) ctx_.undoLastRun();
+            result = 0;
+            return true;
+        }
         return false;
     };
     FormCreate();
@@ -203,7 +210,8 @@ void TMN_Form::Impl::buildControls() {
     foPage_->setFilterDialog(folderFilter, [this] { UI_UpdateState(true); });
     DateFormat& format = ctx_.dateFormat ? *ctx_.dateFormat : localeFormat_;
     rsPage_ = std::make_unique<ReportingPage>(
-        pages, *tsReporting_, format, ReportingPage::Actions{ctx_.showReport, ctx_.exportReport});
+        pages, *tsReporting_, format,
+        ReportingPage::Actions{ctx_.showReport, ctx_.exportReport, ctx_.undoLastRun});
     gsPage_ = std::make_unique<SettingsPage>(pages, *tsSettings_, *fiPage_, *foPage_);
     abPage_ = std::make_unique<AboutPage>(pages, *tsAbout_, ctx_.programFile);
     // Built in the order of the tabs, so that the tab order follows them.
@@ -248,6 +256,16 @@ void TMN_Form::Impl::buildControls() {
 
 void TMN_Form::Impl::FormCreate() {
     data_.ReadAllConfig();
+    if (ctx_.mode == StartMode::Undo) {
+        // No selection: only the log is of use. The pages keep their design
+        // values and the configuration is not written at close.
+        handOverTaken_ = true;
+        tsFolder_->setTabVisible(false);
+        tsFile_->setTabVisible(false);
+        selector_->setActivePage(*tsReporting_);
+        SetTimer(form_.hwnd(), kUndoTimer, 1, nullptr);
+        return;
+    }
     if (ctx_.mode == StartMode::CommandLine) {
         HandOver(ctx_.commandLine);
         return;

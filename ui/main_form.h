@@ -34,6 +34,7 @@ class Form;
 enum class StartMode {
     Explorer,     // no argument: signal "KVDATA_Event_<pid>", wait for WM_COPYDATA
     CommandLine,  // exactly one argument: it is the hand-over string
+    Undo,         // "/undo": no selection; the window offers "Undo last run" at once
 };
 
 struct MainFormContext {
@@ -59,6 +60,9 @@ struct MainFormContext {
     std::function<void()> hideReport{};
     // The report export (not yet built). Optional.
     std::function<void()> exportReport{};
+    // "Undo last run" on the Reporting page, and at the start in Undo mode.
+    // Optional.
+    std::function<void()> undoLastRun{};
     // The file and folder filter dialogs, shown modally by "Advanced" on
     // the File and Folder Properties pages. Optional: without one, that
     // page's button stays disabled.

@@ -7,6 +7,7 @@
 #include "engine/photo/date_text.h"
 #include "engine/photo/exif_data.h"
 #include "engine/photo/exif_patcher.h"
+#include "engine/photo/original_keeper.h"
 #include "engine/photo/photo_error.h"
 #include "engine/photo/photo_format.h"
 
@@ -25,6 +26,12 @@ void setValidDates(TCustomExifData& data, const PhotoDateMapping& newValueOf) {
 }
 
 PhotoWriteResult failed(PhotoFailure f, uint32_t code = 0) { return PhotoWriteResult{f, code}; }
+
+PhotoWriteResult withUndo(KeepOutcome kept) {
+    PhotoWriteResult r;
+    r.withoutUndo = kept == KeepOutcome::WithoutUndo;
+    return r;
+}
 
 // Why the photo could not be opened for writing. The open itself refuses a
 // read-only file or a folder (access denied); only then are the attributes
@@ -114,8 +121,15 @@ PhotoWriteResult WritePhotoDate(FileSystem& fs, const std::wstring& path,
             if (plan.inPlace()) TExifDataPatcher::JoinPatches(plan.patches, src.head(), 512);
         }
         if (!plan.exifTooLarge) {
+            KeepOutcome kept = KeepOutcome::Kept;
+            if (services.undo) {
+                FileSource src(*file);
+                kept = plan.inPlace() ? KeepOriginalRanges(services.undo, path, src, plan.patches)
+                                      : KeepOriginalFile(services.undo, path);
+            }
+            if (kept == KeepOutcome::LeaveUnchanged) return failed(PhotoFailure::UndoJournal);
             TExifDataPatcher::Apply(fs, path, file, plan);
-            return {};
+            return withUndo(kept);
         }
 
         // The grown Exif segment would pass 64 KB: only a new block, without
@@ -125,8 +139,10 @@ PhotoWriteResult WritePhotoDate(FileSystem& fs, const std::wstring& path,
         data.loadFromJpeg(src);
         setValidDates(data, newValueOf);
         const std::vector<OutputPiece> pieces = data.BuildRewrite(src, services.thumbnails);
+        const KeepOutcome kept = KeepOriginalFile(services.undo, path);
+        if (kept == KeepOutcome::LeaveUnchanged) return failed(PhotoFailure::UndoJournal);
         WriteBesideAndReplace(fs, path, file, pieces);
-        return {};
+        return withUndo(kept);
     } catch (const EPhotoError& e) {
         return failureOf(e);
     } catch (const std::exception&) {

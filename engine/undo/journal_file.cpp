@@ -45,11 +45,26 @@ std::vector<std::wstring> ListNames(FileSystem& fs, const std::wstring& folder) 
 
 }  // namespace
 
-ErrorCode ReadItemFacts(FileSystem& fs, const std::wstring& path, ItemFacts& out) {
+std::wstring VolumeNames::Of(FileSystem& fs, const std::wstring& drive) {
+    std::wstring key = drive;
+    for (auto& c : key) c = static_cast<wchar_t>(std::towupper(c));
+    const auto known = names_.find(key);
+    if (known != names_.end()) return known->second;
+    std::wstring name;
+    if (fs.volumeFileSystemName(drive + L'\\', name) != err::kSuccess) name.clear();
+    return names_[key] = name;
+}
+
+ErrorCode ReadItemFacts(FileSystem& fs, const std::wstring& path, ItemFacts& out,
+                        const FactsSource& how) {
     FindData entry;
-    ErrorCode error = err::kSuccess;
-    if (!fs.findFirst(path, entry, error))
-        return error == err::kSuccess ? err::kFileNotFound : error;
+    if (how.found) {
+        entry = *how.found;
+    } else {
+        ErrorCode error = err::kSuccess;
+        if (!fs.findFirst(path, entry, error))
+            return error == err::kSuccess ? err::kFileNotFound : error;
+    }
     out = ItemFacts{};
     out.path = path;
     out.name = entry.name;
@@ -58,11 +73,15 @@ ErrorCode ReadItemFacts(FileSystem& fs, const std::wstring& path, ItemFacts& out
     out.modified = entry.modified;
     out.accessed = entry.accessed;
     out.size = entry.size;
-    out.idKnown = fs.fileIdentity(path, out.volumeSerial, out.fileId) == err::kSuccess;
+    if (how.identity)
+        out.idKnown = fs.fileIdentity(path, out.volumeSerial, out.fileId) == err::kSuccess;
     // A FAT volume's file index changes with the entry's place: it is no
     // identity there.
     const std::wstring drive = DrivePart(path);
-    if (!drive.empty() && fs.volumeFileSystemName(drive + L'\\', out.fileSystem) != err::kSuccess)
+    if (how.volumes && !drive.empty())
+        out.fileSystem = how.volumes->Of(fs, drive);
+    else if (!drive.empty() &&
+             fs.volumeFileSystemName(drive + L'\\', out.fileSystem) != err::kSuccess)
         out.fileSystem.clear();
     if (IsFatFamily(out.fileSystem)) out.idKnown = false;
     return err::kSuccess;

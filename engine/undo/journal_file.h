@@ -3,6 +3,7 @@
 // ("run-<UTC>-<pid>-<sequence>.kvp"). Everything goes through FileSystem.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,10 +14,30 @@
 
 namespace korv {
 
+// The file-system names of volumes, asked once per volume: the question
+// costs far more than the rest of an item's facts on some systems.
+class VolumeNames {
+public:
+    std::wstring Of(FileSystem& fs, const std::wstring& drive);
+
+private:
+    std::map<std::wstring, std::wstring> names_;  // by upper-case root
+};
+
+// Where ReadItemFacts may take what it knows already.
+struct FactsSource {
+    VolumeNames* volumes = nullptr;  // file-system names asked before
+    // The item's directory entry, just read by a folder search: no second
+    // look-up for the name, attributes, stamps and size.
+    const FindData* found = nullptr;
+    bool identity = true;  // false: the file ID is not asked for
+};
+
 // Reads the item at `path` as it is on disk now: FindFirstFileW for the
 // name as stored, attributes, stamps and size; the file identity and the
 // volume's file-system name where the file system gives them.
-ErrorCode ReadItemFacts(FileSystem& fs, const std::wstring& path, ItemFacts& out);
+ErrorCode ReadItemFacts(FileSystem& fs, const std::wstring& path, ItemFacts& out,
+                        const FactsSource& how = {});
 
 // "20240101T140930123Z": sorts as the times do.
 std::wstring JournalTimeText(FileTime utc);

@@ -115,9 +115,12 @@ bool DecodePayload(const char* data, size_t size, JournalRecord& rec) {
     switch (rec.type) {
         case RecordType::Header: ok = r.u64(rec.started.ticks) && r.u32(rec.processId); break;
         case RecordType::Intent:
-            ok = r.u64(rec.sequence) && r.u32(rec.parts) && GetFacts(r, rec.facts);
+            ok = r.u64(rec.sequence) && r.u32(rec.parts) && GetFacts(r, rec.facts) &&
+                 r.blob(rec.photoHash);
             break;
         case RecordType::Done:
+            ok = r.u64(rec.sequence) && GetFacts(r, rec.facts) && r.blob(rec.photoHash);
+            break;
         case RecordType::FolderBefore:
         case RecordType::FolderAfter: ok = r.u64(rec.sequence) && GetFacts(r, rec.facts); break;
         case RecordType::End:
@@ -145,8 +148,13 @@ std::string EncodeRecord(const JournalRecord& rec) {
             w.u64(rec.sequence);
             w.u32(rec.parts);
             PutFacts(w, rec.facts);
+            w.blob(rec.photoHash);
             break;
         case RecordType::Done:
+            w.u64(rec.sequence);
+            PutFacts(w, rec.facts);
+            w.blob(rec.photoHash);
+            break;
         case RecordType::FolderBefore:
         case RecordType::FolderAfter:
             w.u64(rec.sequence);

@@ -54,6 +54,9 @@ struct JournalRecord {
     uint64_t offset = 0;     // PhotoRange
     std::string bytes;       // PhotoRange
     std::wstring copyName;   // PhotoCopy: file name in the journal folder
+    // Intent and Done of a photo the plan writes: SHA-256 of its bytes as
+    // they were and as the write left them (32 bytes; empty: not read).
+    std::string photoHash;
 };
 
 // The framed bytes of one record.

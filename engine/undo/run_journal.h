@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/item_writer.h"
+#include "sys/file_system.h"
 #include "sys/types.h"
 
 namespace korv {
@@ -26,14 +27,18 @@ public:
     // Opens the run's journal before the first item. On failure nothing may
     // be written: a change that cannot be undone is not made.
     virtual ErrorCode Begin() = 0;
-    // Records the item at `path` as it is on disk now, before any write.
+    // Records the item at `path` as it is on disk now, before any write;
+    // `found` is its entry as a folder search has just read it, if any.
     // On failure the item must be left untouched.
-    virtual ErrorCode Intent(const std::wstring& path, uint32_t parts) = 0;
+    virtual ErrorCode Intent(const std::wstring& path, uint32_t parts,
+                             const FindData* found = nullptr) = 0;
     // After the writes of the item of the last Intent, failed or not: the
     // item at `finalPath` as it is now.
     virtual void Done(const std::wstring& finalPath) = 0;
     // Closes the run's journal.
     virtual void End() = 0;
+    // The folder that holds the journal: the walk never enters it.
+    virtual std::wstring Folder() const { return {}; }
 };
 
 // The parts that WriteItemChanges will write for `changes`.

@@ -3,6 +3,7 @@
 #include <cwctype>
 
 #include "core/path_parts.h"
+#include "engine/undo/sha256.h"
 
 namespace korv {
 
@@ -40,7 +41,7 @@ ErrorCode UndoRecorder::Begin() {
     return err::kSuccess;
 }
 
-ErrorCode UndoRecorder::Intent(const std::wstring& path, uint32_t parts) {
+ErrorCode UndoRecorder::Intent(const std::wstring& path, uint32_t parts, const FindData* found) {
     if (!writer_) return err::kInvalidHandle;
     intentOpen_ = false;
     JournalRecord rec;
@@ -60,20 +61,24 @@ ErrorCode UndoRecorder::Intent(const std::wstring& path, uint32_t parts) {
         JournalRecord before;
         before.type = RecordType::FolderBefore;
         before.sequence = folders_.size() + 1;
-        if (const ErrorCode e = ReadItemFacts(fs_, folder, before.facts)) return e;
+        if (const ErrorCode e = ReadItemFacts(fs_, folder, before.facts, {&volumes_})) return e;
         if (const ErrorCode e = writer_->Append(before)) return e;
         folders_[key] = {before.sequence, folder};
     }
 
-    if (const ErrorCode e = ReadItemFacts(fs_, path, rec.facts)) {
+    if (const ErrorCode e = ReadItemFacts(fs_, path, rec.facts, {&volumes_, found})) {
         // An item that is gone is not touched by the writes either; they
         // report it, and there is nothing to undo.
         if (e != err::kFileNotFound && e != err::kPathNotFound) return e;
         rec.facts.path = path;
+    } else if (parts & undo_part::kPhoto) {
+        // Unreadable bytes leave the hash out: the photo write fails then too.
+        Sha256OfFile(fs_, path, rec.photoHash);
     }
     if (const ErrorCode e = writer_->Append(rec)) return e;
     ++sequence_;
     intentOpen_ = true;
+    intentParts_ = parts;
     return err::kSuccess;
 }
 
@@ -83,7 +88,12 @@ void UndoRecorder::Done(const std::wstring& finalPath) {
     JournalRecord rec;
     rec.type = RecordType::Done;
     rec.sequence = sequence_;
-    if (ReadItemFacts(fs_, finalPath, rec.facts) != err::kSuccess) return;
+    // Only a rewritten photo gets a new file ID; any other item keeps the
+    // one its INTENT holds, and the look-up is costly.
+    const FactsSource how{&volumes_, nullptr, (intentParts_ & undo_part::kPhoto) != 0};
+    if (ReadItemFacts(fs_, finalPath, rec.facts, how) != err::kSuccess) return;
+    // What the photo write produced: undo refuses a photo edited since.
+    if (intentParts_ & undo_part::kPhoto) Sha256OfFile(fs_, finalPath, rec.photoHash);
     // Without its DONE record the item counts as in doubt, which undo
     // handles too.
     writer_->Append(rec);
@@ -95,7 +105,8 @@ void UndoRecorder::End() {
         JournalRecord after;
         after.type = RecordType::FolderAfter;
         after.sequence = folder.first;
-        if (ReadItemFacts(fs_, folder.second, after.facts) == err::kSuccess) writer_->Append(after);
+        if (ReadItemFacts(fs_, folder.second, after.facts, {&volumes_}) == err::kSuccess)
+            writer_->Append(after);
     }
     JournalRecord rec;
     rec.type = RecordType::End;
@@ -138,8 +149,9 @@ KeepResult UndoRecorder::KeepOriginalRange(const std::wstring& path, uint64_t of
 KeepResult UndoRecorder::KeepOriginalFile(const std::wstring& path) {
     if (!writer_ || !intentOpen_) return KeepResult::Failed;
     ErrorCode error = err::kSuccess;
-    auto source = fs_.openFile(path, FileAccess::Read, share::kRead, Disposition::OpenExisting,
-                               error);
+    // The photo writer holds the photo open for writing meanwhile.
+    auto source = fs_.openFile(path, FileAccess::Read, share::kRead | share::kWrite,
+                               Disposition::OpenExisting, error);
     uint64_t size = 0;
     if (!source || source->size(size) != err::kSuccess) return KeepResult::Failed;
     if (!Reserve(size)) return Lost();

@@ -23,9 +23,11 @@ public:
     ~UndoRecorder() override;
 
     ErrorCode Begin() override;
-    ErrorCode Intent(const std::wstring& path, uint32_t parts) override;
+    ErrorCode Intent(const std::wstring& path, uint32_t parts,
+                     const FindData* found = nullptr) override;
     void Done(const std::wstring& finalPath) override;
     void End() override;
+    std::wstring Folder() const override { return folder_.root(); }
 
     KeepResult KeepOriginalRange(const std::wstring& path, uint64_t offset, const void* original,
                                  size_t size) override;
@@ -51,9 +53,11 @@ private:
     std::unique_ptr<JournalWriter> writer_;
     uint64_t sequence_ = 0;
     bool intentOpen_ = false;
+    uint32_t intentParts_ = 0;
     // The folders holding the items, by lower-case path: their number and path.
     std::map<std::wstring, std::pair<uint64_t, std::wstring>> folders_;
     uint64_t photosWithoutUndo_ = 0;
+    VolumeNames volumes_;
 };
 
 }  // namespace korv

@@ -9,6 +9,7 @@
 #include "engine/item_writer.h"
 #include "engine/undo/journal_file.h"
 #include "engine/undo/run_journal.h"
+#include "engine/undo/sha256.h"
 
 namespace korv {
 
@@ -57,6 +58,7 @@ bool Covers(uint32_t parts, UndoFact fact) {
         case UndoFact::Created: return (parts & kTimes) != 0;
         case UndoFact::Modified: return (parts & (kTimes | kPhoto)) != 0;
         case UndoFact::Size: return (parts & kPhoto) != 0;
+        case UndoFact::PhotoBytes:
         case UndoFact::None: break;
     }
     return false;
@@ -74,6 +76,7 @@ public:
             case UndoFact::Modified:
                 return Near(a.modified, b.modified, fat_ ? kFatModifiedTolerance : 0);
             case UndoFact::Size: return a.size == b.size;
+            case UndoFact::PhotoBytes:
             case UndoFact::None: break;
         }
         return true;
@@ -110,8 +113,11 @@ ErrorCode ReadWhole(FileSystem& fs, const std::wstring& path, std::string& bytes
 
 class ItemUndo {
 public:
-    ItemUndo(FileSystem& fs, const ItemRecords& item, const std::wstring& journalFolder)
-        : fs_(fs),
+    ItemUndo(FileSystem& fs, const ItemRecords& item, const std::wstring& journalFolder,
+             bool simulate, VolumeNames& volumes)
+        : simulate_(simulate),
+          volumes_(volumes),
+          fs_(fs),
           item_(item),
           folder_(journalFolder),
           before_(item.intent->facts),
@@ -123,7 +129,7 @@ public:
         const ItemFacts* after = item_.done ? &item_.done->facts : nullptr;
         result_.path = after ? after->path : before_.path;
         ItemFacts now;
-        if (ReadItemFacts(fs_, result_.path, now) != err::kSuccess) {
+        if (ReadItemFacts(fs_, result_.path, now, {&volumes_}) != err::kSuccess) {
             result_.outcome = UndoOutcome::MovedOrDeleted;
             return result_;
         }
@@ -147,6 +153,7 @@ public:
             result_.changed = fact;
             return result_;
         }
+        if (!CheckPhotoBytes(now.path, asBefore)) return result_;
         if ((parts_ & undo_part::kTimes) && now.accessed != before_.accessed) asBefore = false;
         if (IsFolder(before_) &&
             (now.modified != before_.modified || now.accessed != before_.accessed))
@@ -160,6 +167,27 @@ public:
     }
 
 private:
+    // The photo's bytes must be what the write left (or, after an undo
+    // that was interrupted, what the run found). False: refused.
+    bool CheckPhotoBytes(const std::wstring& path, bool& asBefore) {
+        const std::string& was = item_.intent->photoHash;
+        if (!(parts_ & undo_part::kPhoto) || was.empty()) return true;
+        std::string now;
+        if (const ErrorCode e = Sha256OfFile(fs_, path, now)) return Fail(UndoStep::PhotoBytes, e);
+        if (now == was) {
+            bytesDiffer_ = false;
+            return true;
+        }
+        asBefore = false;
+        const std::string& written = item_.done ? item_.done->photoHash : std::string();
+        if (item_.done && !written.empty() && now != written) {
+            result_.outcome = UndoOutcome::ChangedSince;
+            result_.changed = UndoFact::PhotoBytes;
+            return false;
+        }
+        return true;
+    }
+
     bool IsReplaced(const ItemFacts& now, const ItemFacts* after) const {
         if (!before_.idKnown || !now.idKnown || !HasStableIds(before_.fileSystem)) return false;
         if (now.volumeSerial != before_.volumeSerial) return true;
@@ -178,10 +206,16 @@ private:
 
     void Restore(const ItemFacts& now) {
         std::wstring path = now.path;
+        if (simulate_) {
+            result_.outcome = UndoOutcome::Restored;
+            result_.photoNotRestored = (parts_ & undo_part::kPhoto) && item_.ranges.empty() &&
+                                       item_.copyName.empty() && bytesDiffer_;
+            return;
+        }
         const bool folder = IsFolder(before_);
         const bool photo = (parts_ & undo_part::kPhoto) != 0;
         const bool photoKept = photo && (!item_.ranges.empty() || !item_.copyName.empty());
-        result_.photoNotRestored = photo && !photoKept;
+        result_.photoNotRestored = photo && !photoKept && bytesDiffer_;
         const bool stamps = folder || (parts_ & (undo_part::kTimes | undo_part::kPhoto)) != 0;
         const bool compression = HasStableIds(before_.fileSystem) &&
                                  ((now.attributes ^ before_.attributes) & attr::kCompressed) != 0;
@@ -194,8 +228,9 @@ private:
             }
             readOnlyCleared = true;
         }
-        const bool ok = (!photoKept || RestoreBytes(path)) && (!stamps || RestoreStamps(path)) &&
-                        RestoreName(path) && (!compression || RestoreCompression(path));
+        const bool ok = (!photoKept || !bytesDiffer_ || RestoreBytes(path)) &&
+                        (!stamps || RestoreStamps(path)) && RestoreName(path) &&
+                        (!compression || RestoreCompression(path));
         if (!ok) {
             if (readOnlyCleared) fs_.setAttributes(path, word);
             return;
@@ -270,6 +305,8 @@ private:
         return error == err::kSuccess || Fail(UndoStep::Compression, error);
     }
 
+    bool simulate_;
+    VolumeNames& volumes_;
     FileSystem& fs_;
     const ItemRecords& item_;
     const std::wstring& folder_;
@@ -277,6 +314,7 @@ private:
     uint32_t parts_;
     FactCompare compare_;
     UndoItemResult result_;
+    bool bytesDiffer_ = true;  // unknown counts as differing
 };
 
 }  // namespace
@@ -289,7 +327,7 @@ bool UndoReport::complete() const {
 }
 
 UndoReport UndoRecords(FileSystem& fs, const std::vector<JournalRecord>& records,
-                       const std::wstring& journalFolder) {
+                       const std::wstring& journalFolder, bool simulate) {
     std::map<uint64_t, ItemRecords> items;
     for (const JournalRecord& r : records) {
         switch (r.type) {
@@ -302,6 +340,7 @@ UndoReport UndoRecords(FileSystem& fs, const std::vector<JournalRecord>& records
         }
     }
     UndoReport report;
+    VolumeNames volumes;
 
     // Folders outside the run: decided before the walk moves their modified
     // time again, put back after it.
@@ -318,7 +357,7 @@ UndoReport UndoRecords(FileSystem& fs, const std::vector<JournalRecord>& records
         });
         if (isItem) continue;  // restored as an item of the run
         ItemFacts now;
-        if (ReadItemFacts(fs, was.path, now) != err::kSuccess) {
+        if (ReadItemFacts(fs, was.path, now, {&volumes}) != err::kSuccess) {
             ++report.foldersLeft;
             continue;
         }
@@ -337,9 +376,13 @@ UndoReport UndoRecords(FileSystem& fs, const std::vector<JournalRecord>& records
         const ItemRecords& item = it->second;
         // An item that was gone when the run came to it was not touched.
         if (!item.intent || item.intent->facts.name.empty()) continue;
-        report.items.push_back(ItemUndo(fs, item, journalFolder).Run());
+        report.items.push_back(ItemUndo(fs, item, journalFolder, simulate, volumes).Run());
     }
     for (const ItemFacts* was : putBack) {
+        if (simulate) {
+            ++report.foldersPutBack;
+            continue;
+        }
         ErrorCode error = err::kSuccess;
         auto handle = fs.openItem(was->path, share::kNone, error);
         if (handle &&
@@ -351,14 +394,25 @@ UndoReport UndoRecords(FileSystem& fs, const std::vector<JournalRecord>& records
     return report;
 }
 
-ErrorCode UndoLastRun(FileSystem& fs, const std::wstring& journalFolder, UndoReport& report) {
+JournaledRun DescribeRun(const std::vector<JournalRecord>& records) {
+    JournaledRun run;
+    for (const JournalRecord& r : records) {
+        if (r.type == RecordType::Header) run.started = r.started;
+        // An item that was gone when the run came to it was not touched.
+        if (r.type == RecordType::Intent && !r.facts.name.empty()) ++run.items;
+    }
+    return run;
+}
+
+ErrorCode UndoLastRun(FileSystem& fs, const std::wstring& journalFolder, UndoReport& report,
+                      bool simulate) {
     JournalFolder folder(fs, journalFolder);
     const std::wstring name = folder.NewestNotUndone();
     if (name.empty()) return err::kFileNotFound;
     std::vector<JournalRecord> records;
     if (const ErrorCode e = ReadJournal(fs, folder.PathOf(name), records)) return e;
-    report = UndoRecords(fs, records, folder.root());
-    if (!report.complete()) return err::kSuccess;
+    report = UndoRecords(fs, records, folder.root(), simulate);
+    if (simulate || !report.complete()) return err::kSuccess;
     JournalRecord undone;
     undone.type = RecordType::Undone;
     return AppendToJournal(fs, folder.PathOf(name), undone);

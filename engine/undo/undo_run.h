@@ -25,7 +25,7 @@ enum class UndoOutcome : uint8_t {
     Failed,           // a write was refused: `step` and `error`
 };
 
-enum class UndoFact : uint8_t { None, Name, Attributes, Created, Modified, Size };
+enum class UndoFact : uint8_t { None, Name, Attributes, Created, Modified, Size, PhotoBytes };
 
 enum class UndoStep : uint8_t { None, PhotoBytes, TimeStamps, NameCase, Compression, Attributes };
 
@@ -51,13 +51,23 @@ struct UndoReport {
 };
 
 // Undoes the run of `records` (one journal, read whole); photo copies are
-// looked up in `journalFolder`.
+// looked up in `journalFolder`. `simulate` decides every item as the undo
+// would and writes nothing ("Restored" then means "would be restored").
 UndoReport UndoRecords(FileSystem& fs, const std::vector<JournalRecord>& records,
-                       const std::wstring& journalFolder);
+                       const std::wstring& journalFolder, bool simulate = false);
 
 // Undoes the newest journal in `journalFolder` not yet undone and, when the
-// undo is complete, marks that journal undone. kFileNotFound when there is
-// no run to undo.
-ErrorCode UndoLastRun(FileSystem& fs, const std::wstring& journalFolder, UndoReport& report);
+// undo is complete (and not simulated), marks that journal undone.
+// kFileNotFound when there is no run to undo.
+ErrorCode UndoLastRun(FileSystem& fs, const std::wstring& journalFolder, UndoReport& report,
+                      bool simulate = false);
+
+// What the confirmation names: when the run started (UTC) and how many
+// items it journaled.
+struct JournaledRun {
+    FileTime started;
+    uint64_t items = 0;
+};
+JournaledRun DescribeRun(const std::vector<JournalRecord>& records);
 
 }  // namespace korv

@@ -4,6 +4,7 @@
 #include <winioctl.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "sys/win32/handles.h"
 #include "sys/win32/long_path.h"
@@ -297,6 +298,31 @@ std::wstring Win32FileSystem::errorText(ErrorCode code) {
     return text;
 }
 
+namespace {
+// The volume root a path starts with: "C:\\" or "\\\\server\\share\\"; empty for others.
+std::wstring DriveRoot(const std::wstring& path) {
+    if (path.size() >= 2 && path[1] == L':') return path.substr(0, 2) + L'\\';
+    if (path.rfind(L"\\\\", 0) != 0) return {};
+    const size_t server = path.find(L'\\', 2);
+    if (server == std::wstring::npos) return {};
+    const size_t share = path.find(L'\\', server + 1);
+    return (share == std::wstring::npos ? path : path.substr(0, share)) + L'\\';
+}
+
+using QueryInformationFile = LONG(WINAPI*)(HANDLE, void* status, void* info, ULONG size,
+                                           int infoClass);
+constexpr int kFileInternalInformation = 6;
+}  // namespace
+
+uint32_t Win32FileSystem::volumeSerial(const std::wstring& root) {
+    std::lock_guard<std::mutex> lock(serialsLock_);
+    const auto known = serials_.find(root);
+    if (known != serials_.end()) return known->second;
+    DWORD serial = 0;
+    GetVolumeInformationW(root.c_str(), nullptr, 0, &serial, nullptr, nullptr, nullptr, 0);
+    return serials_[root] = serial;
+}
+
 ErrorCode Win32FileSystem::fileIdentity(const std::wstring& path, uint32_t& volumeSerial,
                                         uint64_t& fileId) {
     // No access rights, as for finalPath: an item held open without
@@ -305,6 +331,22 @@ ErrorCode Win32FileSystem::fileIdentity(const std::wstring& path, uint32_t& volu
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!h) return lastError();
+    // The file's index alone, with the serial of the drive it lies on asked
+    // once: the calls that return both query the whole volume each time,
+    // which costs milliseconds per item under Wine. (A volume mounted in a
+    // folder gets its drive's serial, the same for every look-up.)
+    static const auto query = reinterpret_cast<QueryInformationFile>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile")));
+    const std::wstring root = DriveRoot(path);
+    if (query && !root.empty()) {
+        uint64_t status[2] = {};
+        int64_t index = 0;
+        if (query(h.get(), status, &index, sizeof index, kFileInternalInformation) == 0) {
+            volumeSerial = this->volumeSerial(root);
+            fileId = static_cast<uint64_t>(index);
+            return err::kSuccess;
+        }
+    }
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(h.get(), &info)) return lastError();
     volumeSerial = info.dwVolumeSerialNumber;

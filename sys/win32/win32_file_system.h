@@ -2,6 +2,10 @@
 // sys/file_system.h; long paths get the "\\?\" form (long_path.h).
 #pragma once
 
+#include <map>
+#include <mutex>
+#include <string>
+
 #include "sys/file_system.h"
 
 namespace korv {
@@ -27,6 +31,11 @@ public:
     ErrorCode finalPath(const std::wstring& path, std::wstring& out) override;
     ErrorCode fileIdentity(const std::wstring& path, uint32_t& volumeSerial,
                            uint64_t& fileId) override;
+
+private:
+    uint32_t volumeSerial(const std::wstring& root);
+    std::mutex serialsLock_;
+    std::map<std::wstring, uint32_t> serials_;  // by drive root
 };
 
 }  // namespace korv

@@ -59,6 +59,13 @@ void ReportingPage::build() {
         Button::Params{.caption = L"Details", .bounds = {228, 345, 75, 23}});
     butExport_ = &f.add<Button>(L"RS_ButExport", host_,
                                 Button::Params{.caption = L"Export", .bounds = {309, 345, 75, 23}});
+    butUndo_ = &f.add<Button>(
+        L"RS_ButUndo", host_,
+        Button::Params{.caption = L"Undo last run", .bounds = {8, 316, 120, 23}});
+    butUndo_->onClick = [this] {
+        if (actions_.undoLastRun) actions_.undoLastRun();
+    };
+    butUndo_->setEnabled(actions_.undoLastRun != nullptr);
     otherDetail_->onClick = [this] { ctx_.changed(otherDetail_); };
     butDetails_->onClick = [this] {
         if (actions_.showReport) actions_.showReport();
@@ -88,6 +95,7 @@ void ReportingPage::updateState(bool enabled) {
     // run; Details may be opened during the run.
     butExport_->setEnabled(enabled && logged && actions_.exportReport != nullptr);
     butDetails_->setEnabled(logged && actions_.showReport != nullptr);
+    butUndo_->setEnabled(enabled && actions_.undoLastRun != nullptr);
     otherDetail_->setEnabled(true);
 }
 

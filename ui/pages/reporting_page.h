@@ -1,5 +1,5 @@
 // The Reporting page: the run log, the progress of a run, the detailed-
-// logging switch and the Details and Export buttons. It is the view of the
+// logging switch, the Details and Export buttons and "Undo last run". It is the view of the
 // processing log (report/processing_log.h).
 #pragma once
 
@@ -27,6 +27,8 @@ public:
         // disabled while there is none or nothing to show.
         std::function<void()> showReport;
         std::function<void()> exportReport;
+        // "Undo last run": enabled whenever no run is going on.
+        std::function<void()> undoLastRun;
     };
     ReportingPage(PageContext context, TabPage& host, DateFormat& dateFormat, Actions actions);
 
@@ -55,7 +57,7 @@ private:
     RichEdit* log_ = nullptr;
     Label *progress_ = nullptr, *current_ = nullptr;
     CheckBox* otherDetail_ = nullptr;
-    Button *butDetails_ = nullptr, *butExport_ = nullptr;
+    Button *butDetails_ = nullptr, *butExport_ = nullptr, *butUndo_ = nullptr;
 };
 
 }  // namespace korv::ui

@@ -95,6 +95,12 @@ void SettingsPage::build() {
     otherIcon_ = box(kBoxes[2]);
     box(kBoxes[3]);
     box(kBoxes[4]);
+    all_.push_back(&f.add<Label>(L"GS_LUndoCap", host_,
+                                 Label::Params{.caption = L"Room for undo copies of photos (MB):",
+                                               .bounds = {52, 286, 240, 13}}));
+    undoCap_ = &f.add<Edit>(L"GS_UndoCap", host_,
+                            Edit::Params{.text = {}, .bounds = {300, 282, 74, 21}});
+    all_.push_back(undoCap_);
 
     butFileSave_->onClick = [this] { saveFileOptions(); };
     butFolderSave_->onClick = [this] { saveFolderOptions(); };
@@ -102,10 +108,16 @@ void SettingsPage::build() {
 
 void SettingsPage::load() {
     for (size_t i = 0; i < boxes_.size(); ++i) boxes_[i]->setChecked(settings_.*kBoxes[i].field);
+    undoCap_->setText(std::to_wstring(settings_.F_UndoCapMB));
 }
 
 void SettingsPage::store(const Component*) {
     for (size_t i = 0; i < boxes_.size(); ++i) settings_.*kBoxes[i].field = boxes_[i]->checked();
+    // Whole megabytes; anything else keeps the value it had.
+    const std::wstring text = undoCap_->text();
+    if (!text.empty() && text.size() <= 7 &&
+        text.find_first_not_of(L"0123456789") == std::wstring::npos)
+        settings_.F_UndoCapMB = std::stoi(text);
 }
 
 void SettingsPage::updateState(bool enabled) {

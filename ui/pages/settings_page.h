@@ -1,4 +1,5 @@
-// The Settings page: the global settings (TSettings) as five check boxes,
+// The Settings page: the global settings (TSettings) as five check boxes and
+// the room for undo copies of photos,
 // and a Save button for the file options and one for the folder options
 // that write them to the registry at once.
 #pragma once
@@ -16,6 +17,7 @@ namespace korv::ui {
 
 class Button;
 class CheckBox;
+class Edit;
 class TabPage;
 
 class SettingsPage final : public Page {
@@ -50,6 +52,7 @@ private:
     std::vector<CheckBox*> boxes_;  // in the order of the page's table
     std::vector<Component*> all_;   // every control, for disabling
     CheckBox* otherIcon_ = nullptr;
+    Edit* undoCap_ = nullptr;  // the undo copies' cap, in MB
     Button *butFileSave_ = nullptr, *butFolderSave_ = nullptr;
 };
 

@@ -126,7 +126,7 @@ inline std::vector<StoredValue> settingsValues() {
         {L"FileSave", Kind::Bool},    {L"FolderSave", Kind::Bool}, {L"OtherIcon", Kind::Bool},
         {L"OtherDetail", Kind::Bool}, {L"OtherOK", Kind::Bool},    {L"OtherShow", Kind::Bool},
         {L"PosMN", Kind::Text},       {L"PosFIF", Kind::Text},     {L"PosFOF", Kind::Text},
-        {L"PosREP", Kind::Text},
+        {L"PosREP", Kind::Text},      {L"UndoCapMB", Kind::Int},
     };
 }
 

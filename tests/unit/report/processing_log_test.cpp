@@ -148,6 +148,24 @@ TEST_F(ProcessingLogTest, APhotosNoteFollowsItsItemSucceededOrFailed) {
     EXPECT_EQ(view.lines.size(), 5u);
 }
 
+TEST_F(ProcessingLogTest, PhotosChangedWithoutUndoAreNamedAndCounted) {
+    startRun();
+    env.F_LogWithoutUndo = true;
+    ++env.F_RunPhotosWithoutUndo;
+    item(L"C:\\data\\big.jpg", true);
+    env.F_LogWithoutUndo = false;
+    item(L"C:\\data\\a.txt", true);
+    endRun();
+
+    ASSERT_GE(view.lines.size(), 10u);
+    EXPECT_EQ(view.lines[2].text,
+              L"C:\\data\\big.jpg changed without undo: the limit for the undo copies of "
+              L"photos is reached");
+    EXPECT_EQ(view.lines[4].text, L"Procesing summary:");
+    EXPECT_EQ(view.lines[10].text, L"1 photos changed without undo");
+    EXPECT_EQ(view.lines[11].text, L"");
+}
+
 TEST_F(ProcessingLogTest, AnErrorThatEndedTheRunStandsBeforeTheEndLine) {
     startRun();
     item(L"C:\\data\\a.txt", true);

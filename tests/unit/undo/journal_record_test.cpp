@@ -2,6 +2,8 @@
 // record cut short or damaged ends the readable journal without harm.
 #include "engine/undo/journal_record.h"
 
+#include "engine/undo/sha256.h"
+
 #include <gtest/gtest.h>
 
 namespace korv {
@@ -34,6 +36,7 @@ std::vector<JournalRecord> EveryKind() {
     out[2].sequence = 7;
     out[2].facts = facts;
     out[2].facts.name = L"\u00c9T\u00c9.JPG";
+    out[2].photoHash = std::string(32, '\x5a');
     out[3].type = RecordType::PhotoRange;
     out[3].sequence = 7;
     out[3].offset = 1234;
@@ -58,6 +61,7 @@ void ExpectSame(const JournalRecord& a, const JournalRecord& b) {
     EXPECT_EQ(a.offset, b.offset);
     EXPECT_EQ(a.bytes, b.bytes);
     EXPECT_EQ(a.copyName, b.copyName);
+    EXPECT_EQ(a.photoHash, b.photoHash);
 }
 
 TEST(JournalRecord, EveryKindRoundTrips) {
@@ -90,6 +94,27 @@ TEST(JournalRecord, TornOrDamagedTailIsIgnored) {
 }
 
 TEST(JournalRecord, Crc32OfKnownInput) { EXPECT_EQ(Crc32("123456789", 9), 0xCBF43926u); }
+
+TEST(JournalRecord, Sha256OfKnownInputs) {
+    auto hex = [](const std::string& input, size_t pieces) {
+        Sha256 sha;
+        // Fed in uneven pieces: the block buffer must join them.
+        for (size_t at = 0, n = input.size() / pieces + 1; at < input.size(); at += n)
+            sha.Update(input.data() + at, std::min(n, input.size() - at));
+        std::string out;
+        for (uint8_t b : sha.Finish())
+            out += "0123456789abcdef"[b >> 4], out += "0123456789abcdef"[b & 15];
+        return out;
+    };
+    EXPECT_EQ(hex("", 1), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(hex("abc", 1), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    const std::string two = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
+    for (size_t pieces : {1, 3, 7})
+        EXPECT_EQ(hex(two, pieces),
+                  "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+    EXPECT_EQ(hex(std::string(1'000'000, 'a'), 13),
+              "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
 
 }  // namespace
 }  // namespace korv

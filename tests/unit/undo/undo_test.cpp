@@ -10,16 +10,19 @@
 #include "core/datetime.h"
 #include "core/fixed_dates.h"
 #include "core/path_parts.h"
-#include "engine/photo_undo_sink.h"
+#include "engine/photo_store.h"
+#include "engine/photo/photo_date.h"
 #include "engine/process.h"
 #include "engine/undo/journal_file.h"
 #include "engine/undo/undo_recorder.h"
 #include "engine/undo/undo_run.h"
+#include "engine/undo/undo_text.h"
 #include "sys/date_format.h"
 #include "sys/random.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/test_time_zone.h"
+#include "tests/unit/undo/undo_photo.h"
 
 namespace korv {
 namespace {
@@ -41,60 +44,6 @@ bool SamePath(const std::wstring& a, const std::wstring& b) {
            std::equal(a.begin(), a.end(), b.begin(),
                       [](wchar_t x, wchar_t y) { return test::foldCase(x) == test::foldCase(y); });
 }
-
-class FakePhotoSource : public PhotoDateSource {
-public:
-    std::map<std::wstring, PhotoDateReading> readings;
-    PhotoDateReading ReadPhotoDate(const std::wstring& path) override {
-        // The walk meets the photos below the folder's new name.
-        for (const auto& [known, reading] : readings)
-            if (SamePath(known, path)) return reading;
-        return {};
-    }
-};
-
-// Writes the photo date as the photo store does, through the sink: in
-// place (bytes 4..11 patched) or as a longer rewritten file that replaces
-// the photo.
-class SinkPhotoWriter : public PhotoDateWriter {
-public:
-    explicit SinkPhotoWriter(FileSystem& fs) : fs_(fs) {}
-    PhotoUndoSink* sink = nullptr;
-    PhotoWriteResult WritePhotoDate(const std::wstring& path,
-                                    const PhotoDateMapping& newValueOf) override {
-        // The picked date: every tag gets the same value, whatever it held.
-        const TDateTime value = newValueOf(0).value_or(0);
-        const PhotoWriteResult failed{PhotoFailure::FileSystem, 0};
-        const std::string date = std::to_string(static_cast<long long>(value)).substr(0, 8);
-        ErrorCode error = err::kSuccess;
-        if (NamePart(path).find(L"rewrite") == std::wstring::npos) {
-            auto file = fs_.openFile(path, FileAccess::ReadWrite, share::kNone,
-                                     Disposition::OpenExisting, error);
-            char original[8];
-            size_t got = 0;
-            if (!file || file->seek(4) || file->read(original, 8, got) || got != 8) return failed;
-            if (sink && sink->KeepOriginalRange(path, 4, original, 8) == KeepResult::Failed)
-                return failed;
-            if (file->seek(4) || file->write(date.data(), 8)) return failed;
-            return {};
-        }
-        if (sink && sink->KeepOriginalFile(path) == KeepResult::Failed) return failed;
-        const std::wstring temporary = path + L".new";
-        auto file = fs_.openFile(temporary, FileAccess::ReadWrite, share::kNone,
-                                 Disposition::CreateNew, error);
-        if (!file) return failed;
-        const std::string content = "JPEG" + date + "-rewritten-longer";
-        error = file->write(content.data(), content.size());
-        file.reset();
-        if (!error) error = fs_.replaceFile(path, temporary);
-        if (error) fs_.deleteFile(temporary);
-        if (error) return failed;
-        return {};
-    }
-
-private:
-    FileSystem& fs_;
-};
 
 // Everything below a folder, the folder included, by path as first found.
 using Tree = std::map<std::wstring, test::Entry>;
@@ -125,7 +74,7 @@ protected:
         clock.setLocal(now);
         clock.setUtc(utc);
         fs = std::make_unique<MemoryFileSystem>(&clock);
-        writer = std::make_unique<SinkPhotoWriter>(*fs);
+        photos = std::make_unique<PhotoStore>(*fs);
         fs->addVolume(L"C:", L"NTFS");
         auto times = [](uint64_t n) {
             // Odd tick counts: restored values must match to 100 ns.
@@ -139,11 +88,10 @@ protected:
         fs->addFile(kTop + L"\\ro.txt", "read only", attr::kReadOnly, times(3));
         fs->addFile(kTop + L"\\Sub\\b.txt", "bee", attr::kArchive, times(4));
         fs->addFile(kTop + L"\\Sub\\c.txt", "sea", attr::kArchive, times(5));
-        fs->addFile(kTop + L"\\inplace.jpg", "JPEG01234567tail", attr::kArchive, times(6));
-        fs->addFile(kTop + L"\\rewrite.jpg", "JPEG76543210tail", attr::kArchive, times(7));
+        fs->addFile(kTop + L"\\inplace.jpg", test::UndoPhoto(true), attr::kArchive, times(6));
+        fs->addFile(kTop + L"\\rewrite.jpg", test::UndoPhoto(false), attr::kArchive, times(7));
         fs->addFolder(kTop + L"\\Sub", 0, times(8));
-        for (const wchar_t* name : {L"\\inplace.jpg", L"\\rewrite.jpg"})
-            photos.readings[kTop + name] = {true, true, DT(2010, 1, 2, 3, 4)};
+        env.F_IntItems = {kTop};
         // The run's "now" differs from the fixture's, so a moved stamp shows.
         clock.advance(60'000);
     }
@@ -167,15 +115,16 @@ protected:
         return out;
     }
 
-    RunOutcome Run(uint64_t photoCap = kDefaultPhotoCopyCap) {
-        UndoRecorder recorder(*fs, clock, kJournals, 4242, photoCap);
-        writer->sink = &recorder;
-        env.F_IntItems = {kTop};
-        ProcessServices services{*fs,    tz,           clock,   random,   format,
-                                 photos, writer.get(), nullptr, &recorder};
+    RunOutcome Run(uint64_t photoCap = kDefaultPhotoCopyCap,
+                   const std::wstring& journals = kJournals) {
+        UndoRecorder recorder(*fs, clock, journals, 4242, photoCap);
+        photos->SetUndoSink(&recorder);
+        ProcessServices services{*fs,     tz,           clock,   random,   format,
+                                 *photos, photos.get(), nullptr, &recorder};
         TProcess process(fi, fo, env, services, {});
         RunOutcome outcome = process.Execute();
-        writer->sink = nullptr;
+        lastFailure = process.LastFailure();
+        photos->SetUndoSink(nullptr);
         return outcome;
     }
 
@@ -184,13 +133,14 @@ protected:
     test::ManualClock clock;
     test::CentralEuropeTimeZone tz;
     std::unique_ptr<MemoryFileSystem> fs;
-    std::unique_ptr<SinkPhotoWriter> writer;
+    std::unique_ptr<PhotoStore> photos;
     StandardRandom random;
     FixedDateFormat format;
-    FakePhotoSource photos;
     TFI fi;
     TFO fo;
     TEnv env;
+    const TMessages messages = ResolveMessages(nullptr);
+    std::wstring lastFailure;
 };
 
 std::string Describe(const Tree& tree) {
@@ -215,10 +165,15 @@ TEST_F(UndoTest, UndoAfterAFailureAtEveryCallEndsAsTheRunFoundIt) {
     ASSERT_EQ(env.F_RunFISuccess + env.F_RunFOSuccess, 8u);
     ASSERT_NE(Describe(Snapshot()), start);
     ASSERT_TRUE(fs->exists(kTop + L"\\SUB\\B.TXT"));
-    // Both photo write paths ran: a patch in place and a replacing rewrite.
-    ASSERT_EQ(fs->entry(kTop + L"\\INPLACE.JPG")->content.size(), 16u);
-    ASSERT_NE(fs->entry(kTop + L"\\INPLACE.JPG")->content, "JPEG01234567tail");
-    ASSERT_NE(fs->entry(kTop + L"\\REWRITE.JPG")->content.find("rewritten"), std::string::npos);
+    // Both photo write paths ran: a patch in place and a replacing rewrite
+    // (the new date takes the null the old one lacked: the file grows).
+    const std::string inPlace = fs->entry(kTop + L"\\INPLACE.JPG")->content;
+    const std::string rewritten = fs->entry(kTop + L"\\REWRITE.JPG")->content;
+    ASSERT_EQ(inPlace.size(), test::UndoPhoto(true).size());
+    ASSERT_NE(inPlace, test::UndoPhoto(true));
+    ASSERT_GT(rewritten.size(), test::UndoPhoto(false).size());
+    ASSERT_NE(inPlace.find("2019:08:20 11:33:00"), std::string::npos);
+    ASSERT_NE(rewritten.find("2019:08:20 11:33:00"), std::string::npos);
     UndoReport report;
     ASSERT_EQ(Undo(report), err::kSuccess);
     EXPECT_EQ(report.items.size(), 8u);
@@ -273,6 +228,17 @@ TEST_F(UndoTest, ItemsChangedSinceTheRunAreRefusedWithTheirReason) {
                  ->write("EDIT", 4);
          },
          UndoOutcome::ChangedSince, UndoFact::Modified},
+        {"photo edit that put its stamps back", kTop + L"\\rewrite.jpg",
+         [](MemoryFileSystem& v) {
+             const std::wstring photo = kTop + L"\\REWRITE.JPG";
+             const test::Entry was = *v.entry(photo);
+             ErrorCode e;
+             v.openFile(photo, FileAccess::ReadWrite, share::kNone, Disposition::OpenExisting, e)
+                 ->write("\xff\xd8\xff\xfe", 4);
+             v.openItem(photo, share::kNone, e)
+                 ->setTimes(&was.created, &was.accessed, &was.modified);
+         },
+         UndoOutcome::ChangedSince, UndoFact::PhotoBytes},
         {"delete", kTop + L"\\Sub\\c.txt",
          [](MemoryFileSystem& v) { v.deleteFile(kTop + L"\\SUB\\C.TXT"); },
          UndoOutcome::MovedOrDeleted, UndoFact::None},
@@ -300,6 +266,8 @@ TEST_F(UndoTest, ItemsChangedSinceTheRunAreRefusedWithTheirReason) {
             EXPECT_EQ(r.changed, c.fact);
         }
         EXPECT_EQ(refused, 1);
+        for (const auto& r : report.items)
+            EXPECT_EQ(UndoReasonText(messages, *fs, r).empty(), UndoItemDone(r));
         // Everything else is as the run found it.
         Tree now = Snapshot();
         start.erase(c.item);
@@ -329,8 +297,9 @@ TEST_F(UndoTest, NoJournalNoChanges) {
 
 TEST_F(UndoTest, PhotoPastTheCapIsChangedWithoutUndoAndTheRestIsRestored) {
     const Tree start = Snapshot();
-    // Room for the patched range, not for a copy of the rewritten photo.
-    ASSERT_TRUE(Run(10).ok());
+    // Room for the patched date, not for a copy of the rewritten photo.
+    ASSERT_TRUE(Run(64).ok());
+    EXPECT_EQ(env.F_RunPhotosWithoutUndo, 1u);
     UndoReport report;
     ASSERT_EQ(Undo(report), err::kSuccess);
     EXPECT_FALSE(report.complete());
@@ -348,11 +317,107 @@ TEST_F(UndoTest, PhotoPastTheCapIsChangedWithoutUndoAndTheRestIsRestored) {
     EXPECT_EQ(now.at(kTop + L"\\inplace.jpg").content, start.at(kTop + L"\\inplace.jpg").content);
 }
 
+TEST_F(UndoTest, SimulatedUndoDecidesEveryItemAndWritesNothing) {
+    const std::string start = Describe(Snapshot());
+    ASSERT_TRUE(Run().ok());
+    const std::string after = Describe(Snapshot());
+    UndoReport report;
+    ASSERT_EQ(UndoLastRun(*fs, kJournals, report, /*simulate=*/true), err::kSuccess);
+    EXPECT_EQ(report.items.size(), 8u);
+    EXPECT_TRUE(report.complete());
+    EXPECT_EQ(Describe(Snapshot()), after);
+    // The journal is not marked undone: the real undo follows.
+    ASSERT_EQ(Undo(report), err::kSuccess);
+    EXPECT_EQ(Describe(Snapshot()), start);
+}
+
+// What real files under Wine cannot show: compression put back, the FAT
+// family's coarse stamps (a stamp the volume rounded is not a change) and a
+// network share's paths.
+TEST_F(UndoTest, CompressionFatStampsAndSharesOnTheInMemoryVolume) {
+    const struct Case {
+        const char* what;
+        std::wstring root, fileSystem;
+        bool compress, drift;
+        UndoOutcome outcome;
+    } cases[] = {
+        {"compression", L"C:", L"NTFS", true, false, UndoOutcome::Restored},
+        {"FAT rounding", L"F:", L"FAT32", false, true, UndoOutcome::Restored},
+        {"NTFS drift", L"G:", L"NTFS", false, true, UndoOutcome::ChangedSince},
+        {"share", L"\\\\server\\share", L"NTFS", false, false, UndoOutcome::Restored},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs = std::make_unique<MemoryFileSystem>(&clock);
+        fs->addVolume(c.root, c.fileSystem);
+        if (c.root != L"C:") fs->addVolume(L"C:", L"NTFS");  // the journal's
+        photos = std::make_unique<PhotoStore>(*fs);
+        const std::wstring dir = c.root + L"\\Dir", file = dir + L"\\x.txt";
+        fs->addFolder(dir);
+        fs->addFile(
+            file, "x", attr::kArchive,
+            EntryTimes{{130000000012345670ull}, {130100000000000000ull}, {130200000012345670ull}});
+        const test::Entry start = *fs->entry(file);
+        fi = TFI{};
+        fo = TFO{};
+        fi.F_SubDir = true;
+        fi.F_DateTime = true;
+        fi.F_ModifiedToggle = true;
+        fi.F_ModifiedList = 15;
+        fi.F_OffsetHour = 1;
+        fi.F_NameList = name_case::NameExtUpper;
+        if (c.compress) fi.F_Compress = cbChecked;
+        env.F_IntItems = {dir};
+        ASSERT_TRUE(Run().ok());
+        ASSERT_EQ(env.F_RunFISuccess, 1u) << std::string(lastFailure.begin(), lastFailure.end());
+        const std::wstring renamed = dir + L"\\X.TXT";
+        if (c.compress) ASSERT_TRUE(fs->entry(renamed)->attributes & attr::kCompressed);
+        if (c.drift) {
+            // What a FAT volume does to stamps: the modified time to 2 s,
+            // the creation time to 10 ms.
+            test::Entry now = *fs->entry(renamed);
+            FileTime created{now.created.ticks + 50'000}, modified{now.modified.ticks + 15'000'000};
+            ErrorCode e;
+            fs->openItem(renamed, share::kNone, e)->setTimes(&created, nullptr, &modified);
+        }
+        UndoReport report;
+        ASSERT_EQ(Undo(report), err::kSuccess);
+        const auto item = std::find_if(
+            report.items.begin(), report.items.end(),
+            [&](const UndoItemResult& r) { return SamePath(r.path, file); });
+        ASSERT_NE(item, report.items.end());
+        EXPECT_EQ(item->outcome, c.outcome);
+        if (c.outcome != UndoOutcome::Restored) continue;
+        const test::Entry now = *fs->entry(file);
+        EXPECT_EQ(now.name, start.name);
+        EXPECT_EQ(now.attributes, start.attributes);
+        EXPECT_EQ(now.created, start.created);
+        EXPECT_EQ(now.modified, start.modified);
+    }
+}
+
+TEST_F(UndoTest, TheWalkLeavesTheJournalFolderAlone) {
+    // The journal lies inside the selected tree; the run renames everything
+    // else to upper case, but not the journal folder or its files.
+    const std::wstring journals = kTop + L"\\Undo";
+    fs->addFolder(journals);
+    ASSERT_TRUE(Run(kDefaultPhotoCopyCap, journals).ok());
+    EXPECT_EQ(env.F_RunFISuccess + env.F_RunFOSuccess, 8u);
+    EXPECT_EQ(fs->entry(journals)->name, L"Undo");
+    const auto names = JournalFolder(*fs, journals).Journals();
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].rfind(L"run-", 0), 0u);
+    UndoReport report;
+    ASSERT_EQ(UndoLastRun(*fs, journals, report), err::kSuccess);
+    EXPECT_TRUE(report.complete());
+}
+
 // 20,000 items must fit in 10 MB: 2,000 of them (the in-memory volume grows
 // a file by copying it) within a tenth.
 TEST_F(UndoTest, JournalTakesUnderFiveHundredBytesAnItem) {
     fs = std::make_unique<MemoryFileSystem>(&clock);
     fs->addVolume(L"C:", L"NTFS");
+    photos = std::make_unique<PhotoStore>(*fs);
     for (int folder = 0; folder < 20; ++folder)
         for (int file = 0; file < 100; ++file)
             fs->addFile(L"C:\\Users\\someone\\Pictures\\Holidays 2023\\Day " +
@@ -368,7 +433,7 @@ TEST_F(UndoTest, JournalTakesUnderFiveHundredBytesAnItem) {
     fi.F_NameList = name_case::NameExtLower;
     env.F_IntItems = {L"C:\\Users\\someone\\Pictures\\Holidays 2023"};
     UndoRecorder recorder(*fs, clock, kJournals, 1);
-    ProcessServices services{*fs, tz, clock, random, format, photos, nullptr, nullptr, &recorder};
+    ProcessServices services{*fs, tz, clock, random, format, *photos, nullptr, nullptr, &recorder};
     TProcess process(fi, fo, env, services, {});
     ASSERT_TRUE(process.Execute().ok());
     ASSERT_EQ(env.F_RunFISuccess, 2000u);

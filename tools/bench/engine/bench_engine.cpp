@@ -1,5 +1,6 @@
-// Times engine runs over 20,000 files (20 folders of 1,000), each hiding or
-// showing every file and moving its modified stamp by an hour, beside two
+// Times engine runs over 20,000 files (20 folders of 1,000; the first argument
+// sets the folders), each hiding or showing every file and moving its modified
+// stamp by an hour, beside two
 // loops in the same process:
 // - the minimal loop: the calls no run can avoid, the walk's
 //   FindFirstFileW/FindNextFileW, CreateFileW, SetFileTime, CloseHandle and
@@ -9,15 +10,19 @@
 // The ratio to the minimal loop is what the engine costs on top of the work
 // itself; the one to the look-up loop compares it with snapshots taken by
 // looking every item up. Passes alternate between hiding and showing, so
-// that every pass changes every file's attributes.
+// that every pass changes every file's attributes. The engine runs twice per
+// round, without and with the undo journal, and the journal's size per pass
+// is printed.
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "core/env.h"
 #include "engine/process.h"
+#include "engine/undo/undo_recorder.h"
 #include "sys/win32/date_format_win32.h"
 #include "sys/win32/win32_clock.h"
 #include "sys/win32/win32_file_system.h"
@@ -26,7 +31,9 @@
 using namespace korv;
 
 namespace {
-constexpr int kFolders = 20, kFilesPerFolder = 1000;
+// Folders of the tree; the first argument may lower it on a busy machine.
+int kFolders = 20;
+constexpr int kFilesPerFolder = 1000;
 
 class NoPhotos : public PhotoDateSource {
 public:
@@ -106,7 +113,8 @@ void CallsLoop(const std::wstring& folder, FILETIME shift, bool hide, int lookUp
 }
 }  // namespace
 
-int wmain() {
+int wmain(int argc, wchar_t** argv) {
+    if (argc > 1) kFolders = std::max(1, _wtoi(argv[1]));
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     const std::wstring root = std::wstring(temp) + L"korv-bench-engine-" +
@@ -133,8 +141,10 @@ int wmain() {
     SystemTimeToFileTime(&st, &shift);
 
     constexpr int kRounds = 3;
-    double engine = 0, minimal = 0, lookUps = 0;
+    double engine = 0, journaled = 0, minimal = 0, lookUps = 0;
     uint32_t processed = 0, failed = 0;
+    uint64_t journalBytes = 0;
+    const std::wstring journals = root + L"-undo";
     bool hide = true;
     for (int round = 0; round < kRounds; ++round) {
         auto start = std::chrono::steady_clock::now();
@@ -159,14 +169,42 @@ int wmain() {
         hide = !hide;
         processed += env.F_RunFISuccess;
         failed += env.F_RunFIFailed;
+
+        // The same run, journaled as every real run of the program is.
+        fi.F_Hidden = hide ? cbChecked : cbUnchecked;
+        TEnv journaledEnv;
+        journaledEnv.F_IntItems = {root};
+        UndoRecorder recorder(fs, clock, journals, GetCurrentProcessId());
+        ProcessServices withJournal = services;
+        withJournal.journal = &recorder;
+        TProcess journaledProcess(fi, fo, journaledEnv, withJournal, {});
+        start = std::chrono::steady_clock::now();
+        journaledProcess.Execute();
+        journaled += Seconds(start);
+        hide = !hide;
+        processed += journaledEnv.F_RunFISuccess;
+        failed += journaledEnv.F_RunFIFailed;
+        WIN32_FILE_ATTRIBUTE_DATA info{};
+        if (GetFileAttributesExW((journals + L"\\" + recorder.journalName()).c_str(),
+                                 GetFileExInfoStandard, &info))
+            journalBytes = (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
     }
     RemoveTree(root);
+    for (const std::wstring& name : JournalFolder(fs, journals).Journals())
+        DeleteFileW((journals + L"\\" + name).c_str());
+    RemoveDirectoryW(journals.c_str());
 
     const double items = double(kRounds) * kFolders * kFilesPerFolder;
     std::printf("files per pass           %d (%d passes each, interleaved)\n",
                 kFolders * kFilesPerFolder, kRounds);
     std::printf("engine processed         %u ok, %u failed\n", processed, failed);
     std::printf("engine                   %.3f s  %.1f us/file\n", engine, engine / items * 1e6);
+    std::printf("engine with undo journal %.3f s  %.1f us/file\n", journaled,
+                journaled / items * 1e6);
+    std::printf("journal of one pass      %llu bytes (%.1f per file)\n",
+                static_cast<unsigned long long>(journalBytes),
+                double(journalBytes) / (kFolders * kFilesPerFolder));
+    std::printf("extra time of journal    %.1f %%\n", (journaled / engine - 1) * 100);
     std::printf("minimal loop             %.3f s  %.1f us/file\n", minimal, minimal / items * 1e6);
     std::printf("loop with 2 look-ups     %.3f s  %.1f us/file\n", lookUps, lookUps / items * 1e6);
     std::printf("ratio engine/minimal     %.2f\n", engine / minimal);
