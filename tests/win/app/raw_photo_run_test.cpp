@@ -59,6 +59,9 @@ const PhotoCase kPhotos[] = {
     {"raw/f.orf", L"f.orf", true, L"f.orf: dates left unchanged: maker-note dates"},
     {"raw/g.rw2", L"g.rw2", true, L"g.rw2: dates left unchanged: maker-note dates"},
     {"raw/h.raf", L"h.raf", true, nullptr},
+    {"png/exif_xmp.png", L"p.png", true, nullptr},
+    {"png/compressed_xmp.png", L"pz.png", true, L"pz.png: dates left unchanged: compressed XMP"},
+    {"webp/lossy_exif_xmp.webp", L"w.webp", true, nullptr},
     {"raw/signed.nef", L"signed.nef", false,
      L"signed.nef failed (photo date: a content signature (C2PA) would be broken by any change)"},
 };
