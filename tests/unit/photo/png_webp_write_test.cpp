@@ -197,5 +197,40 @@ TEST_F(PngWebPWrite, SignedFilesAreRefusedAndDeflatedXmpIsNamed) {
     }
 }
 
+// Undo gets every byte the write changes, the chunk CRCs included, before
+// the change; a grown packet keeps the whole file.
+TEST_F(PngWebPWrite, UndoKeepsTheOriginalsCrcsIncluded) {
+    struct Sink : PhotoUndoSink {
+        std::vector<BytePatch> ranges;
+        int files = 0;
+        KeepResult KeepOriginalRange(const std::wstring&, uint64_t offset, const void* original,
+                                     size_t size) override {
+            const auto* b = static_cast<const uint8_t*>(original);
+            ranges.push_back(BytePatch{offset, Bytes(b, b + size)});
+            return KeepResult::Kept;
+        }
+        KeepResult KeepOriginalFile(const std::wstring&) override {
+            ++files;
+            return KeepResult::Kept;
+        }
+    };
+    for (const Photo& p : Photos()) {
+        SCOPED_TRACE(p.name);
+        Sink sink;
+        services.undo = &sink;
+        const std::wstring name = put(p);
+        ASSERT_TRUE(WritePhotoDate(volume, name, At(2016, 1, 2, 3, 4, 5), services).ok());
+        EXPECT_EQ(sink.files, 0);
+        Bytes undone = volume.bytes(name);
+        for (const BytePatch& k : sink.ranges)
+            std::copy(k.bytes.begin(), k.bytes.end(), undone.begin() + static_cast<long>(k.pos));
+        EXPECT_EQ(undone, p.bytes);
+
+        put(p);
+        ASSERT_TRUE(WritePhotoDate(volume, name, At(2016, 1, 2, 3, 4, 5, 250), services).ok());
+        EXPECT_EQ(sink.files, volume.bytes(name).size() == p.bytes.size() ? 0 : 1);
+    }
+}
+
 }  // namespace
 }  // namespace korv::test
