@@ -408,7 +408,7 @@ PhotoWriteResult WriteContainerLayout(FileSystem& fs, const std::wstring& path,
                                      ? KeepOriginalFile(services.undo, path)
                                      : KeepOriginalRanges(services.undo, path, src, plan.patches);
         if (kept == KeepOutcome::LeaveUnchanged) {
-            result.failure = PhotoFailure::FileSystem;
+            result.failure = PhotoFailure::UndoJournal;
             return result;
         }
         result.withoutUndo = kept == KeepOutcome::WithoutUndo;
