@@ -1,5 +1,7 @@
 #include "bmff_builder.h"
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace korv::test {
@@ -173,6 +175,13 @@ Bytes Cr3File(const Bytes& cmt1, const Bytes& cmt2, const std::string& xmp) {
     const Bytes trak = Box("trak", FullBox("tkhd", 0, Bytes(80, 2)));
     const Bytes moov = Box("moov", Cat({canon, mvhd, trak}));
     return Cat({ftyp, moov, UuidBox(kXmpUuid, AsBytes(xmp)), Box("mdat", AsBytes("RAW-SENSOR-DATA"))});
+}
+
+Bytes ReadFixture(const std::string& name) {
+    const std::string path = std::string(KORV_SOURCE_DIR) + "/tests/fixtures/photo/" + name;
+    std::ifstream f(path, std::ios::binary);
+    if (!f) throw std::runtime_error("missing fixture " + path);
+    return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
 Bytes Through(const Bytes& file, const std::vector<FileExtent>& extents) {

@@ -59,6 +59,9 @@ HeifSpec SmallHeif(std::vector<HeifItemSpec> metadata);
 // the XMP uuid box, an mdat.
 Bytes Cr3File(const Bytes& cmt1, const Bytes& cmt2, const std::string& xmp);
 
+// A checked-in file under tests/fixtures/photo/ ("heif/grid-idat.heic").
+Bytes ReadFixture(const std::string& name);
+
 // The bytes of `extents`, one after the other.
 Bytes Through(const Bytes& file, const std::vector<FileExtent>& extents);
 
