@@ -7,6 +7,7 @@
 
 #include "bmff_builder.h"
 #include "engine/photo/bmff_layout.h"
+#include "engine/photo/photo_error.h"
 #include "photo_test_util.h"
 
 namespace korv::test {
@@ -290,6 +291,50 @@ TEST(BmffLayout, NoGrowthWhereThePacketCannotBePointedElsewhere) {
         ASSERT_EQ(l.blocks.size(), 1u);
         EXPECT_EQ(Through(file, l.blocks[0].extents), AsBytes(kPacket));
         EXPECT_FALSE(l.blocks[0].grow);
+    }
+}
+
+// A file of `size` bytes whose first ones are given and the rest zeros: a
+// photo past 4 GB without the memory.
+class SparseSource final : public ByteSource {
+public:
+    SparseSource(const Bytes& head, uint64_t size) : head_(head), size_(size) {}
+    uint64_t size() const override { return size_; }
+    void readAt(uint64_t pos, void* out, size_t n) override {
+        if (n > size_ || pos > size_ - n) ThrowPhotoError(PhotoErrorKind::StreamRead);
+        auto* o = static_cast<uint8_t*>(out);
+        for (size_t i = 0; i < n; ++i) o[i] = pos + i < head_.size() ? head_[pos + i] : 0;
+    }
+
+private:
+    const Bytes& head_;
+    uint64_t size_;
+};
+
+TEST(BmffLayout, NoGrowthWhenTheIlocFieldsCannotHoldThePositionPast4GB) {
+    const uint64_t size = (uint64_t{5} << 30);
+    for (unsigned offsetSize : {4u, 8u}) {
+        HeifSpec s = SmallHeif({XmpSpec(3, kPacket)});
+        s.offsetSize = offsetSize;
+        Bytes file = s.build();
+        // A free box with a 64-bit size fills the file up to 5 GB.
+        const uint64_t fill = size - file.size();
+        AppendBe(file, 1, 4);
+        file = Cat({file, AsBytes("free")});
+        AppendBe(file, fill, 8);
+        SparseSource src(file, size);
+        const PhotoLayout l = LocateBmffLayout(src);
+        ASSERT_EQ(l.refused, PhotoFailure::None);
+        ASSERT_EQ(l.blocks.size(), 1u);
+        EXPECT_EQ(bool(l.blocks[0].grow), offsetSize == 8) << offsetSize;
+        if (offsetSize == 8) {
+            const XmpGrowthPlan plan = l.blocks[0].grow(src, kPacket + "   ");
+            ASSERT_EQ(plan.thenPatch.size(), 2u);
+            Bytes at = plan.thenPatch[0].bytes;
+            uint64_t v = 0;
+            for (uint8_t b : at) v = (v << 8) | b;
+            EXPECT_EQ(v, size + 8);
+        }
     }
 }
 
