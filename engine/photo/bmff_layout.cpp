@@ -208,6 +208,8 @@ void LocateCr3(ByteSource& src, const std::vector<BoxHeader>& top, PhotoLayout& 
             layout.untouchedDates |= untouched::kMovieTimes;
         if (!IsUuid(child, kCanonUuid)) continue;
         for (const BoxHeader& c : ReadChildBoxes(src, child.body(), child.end())) {
+            // The maker note: its dates stay as they are, like a CR2's.
+            if (c.type == FourCC("CMT3")) layout.untouchedDates |= untouched::kMakerNoteDates;
             const bool ifd0 = c.type == FourCC("CMT1"), exif = c.type == FourCC("CMT2");
             if (!ifd0 && !exif) continue;
             MetadataBlock block;

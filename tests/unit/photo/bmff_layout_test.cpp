@@ -353,7 +353,7 @@ TEST(BmffLayout, Cr3KeepsItsDatesInCmt1Cmt2AndTheXmpBox) {
     EXPECT_EQ(Through(file, l.blocks[1].extents), cmt2);
     EXPECT_EQ(Through(file, l.blocks[2].extents), AsBytes(kPacket));
     EXPECT_FALSE(l.blocks[2].grow);  // the raw data must not move
-    EXPECT_EQ(l.untouchedDates, untouched::kMovieTimes);
+    EXPECT_EQ(l.untouchedDates, untouched::kMovieTimes | untouched::kMakerNoteDates);
     ExpectBlocksClear(l);
     for (const char* other : {"CNCV", "MAKERNOTE", "mvhd", "tkhd", "RAW-SENSOR"})
         EXPECT_TRUE(Covered(l, Find(file, other))) << other;
