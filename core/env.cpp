@@ -55,6 +55,7 @@ void TEnv::LogInitialize() {
           &F_LogAccessedDT_N, &F_LogPhotoDT_O, &F_LogPhotoDT_N})
         *f = L"-";
     F_LogReason = TFailReason{};
+    F_LogNote.clear();
 }
 
 void TEnv::RunInitialze(Clock& clock) {

@@ -26,7 +26,9 @@ std::wstring DrivePart(const std::wstring& path);
 // "\\server\share\": the selection names a drive root.
 bool IsDriveRoot(const std::wstring& path);
 
-// A name whose extension is ".jpg", ".jpeg" or ".jpe" in any letter case.
+// A name whose extension is one of a photo format the photo store knows
+// (".jpg", ".jpeg", ".jpe", the RAW, HEIF/AVIF, PNG and WebP extensions), in
+// any letter case. The file's content then decides its format.
 bool HasPhotoExtension(const std::wstring& path);
 
 }  // namespace korv

@@ -61,6 +61,22 @@ std::wstring FailReasonText(const TMessages& m, const TFailReason& r) {
     return step + L": " + details;
 }
 
+std::wstring UntouchedDatesText(const TMessages& m, uint32_t flags) {
+    const struct {
+        uint32_t flag;
+        const std::wstring& text;
+    } kinds[] = {
+        {untouched::kMakerNoteDates, m.MSG_GLPhotoUntouchedMakerNote},
+        {untouched::kMovieTimes, m.MSG_GLPhotoUntouchedMovie},
+        {untouched::kDngPreviewDates, m.MSG_GLPhotoUntouchedDngPreview},
+        {untouched::kCompressedXmp, m.MSG_GLPhotoUntouchedXmp},
+    };
+    std::wstring list;
+    for (const auto& k : kinds)
+        if (flags & k.flag) list += (list.empty() ? L"" : L", ") + k.text;
+    return list.empty() ? list : FormatPlaceholders(m.MSG_GLPhotoUntouched, {list});
+}
+
 TFailReason PhotoFailReason(const PhotoWriteResult& result) {
     TFailReason reason;
     reason.step = FailStep::PhotoDate;

@@ -19,6 +19,10 @@ std::wstring PhotoFailureText(const TMessages& messages, PhotoFailure kind);
 // The whole reason; empty when the item did not fail.
 std::wstring FailReasonText(const TMessages& messages, const TFailReason& reason);
 
+// The note on photo dates a write left as they were on purpose ("dates left
+// unchanged: maker-note dates, DNG preview dates"); empty for no flags.
+std::wstring UntouchedDatesText(const TMessages& messages, uint32_t untouchedDates);
+
 // The reason of a failed photo write, from what the photo store reports.
 TFailReason PhotoFailReason(const PhotoWriteResult& result);
 

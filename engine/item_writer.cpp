@@ -109,6 +109,7 @@ WriteResult WriteItemChanges(FileSystem& fs, TimeZone& zone, PhotoDateWriter* ph
         if (!photos) return failWith(PhotoFailReason(PhotoWriteResult{}));
         const PhotoWriteResult photo = photos->WritePhotoDate(
             path, c.photoDates ? c.photoDates : SetEveryPhotoDateTo(c.stamps.photo));
+        result.photoUntouched = photo.untouchedDates;
         if (!photo.ok()) return failWith(PhotoFailReason(photo));
     }
     if (compression) {

@@ -37,6 +37,7 @@ struct WriteResult {
     // A rename or a photo write was tried: the entries of the item's folder
     // may have changed, and with them the folder's modified time.
     bool folderTouched = false;
+    uint32_t photoUntouched = 0;  // untouched:: flags of the photo write
 };
 
 // SetTimes: the three stamps converted to UTC file times and written in one

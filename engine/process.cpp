@@ -367,6 +367,7 @@ bool TProcess::ApplyItem(const ItemPlan& plan) {
             const WriteResult written = WriteItemChanges(
                 services_.fs, services_.tz, plan.isFile ? services_.photoWriter : nullptr, changes);
             success = written.success;
+            env_.F_LogNote = UntouchedDatesText(messages_, written.photoUntouched);
             if (journaling_) services_.journal->Done(written.finalPath);
             if (written.folderTouched) FolderChanged(FolderPart(written.finalPath));
             if (!success) Fail(written.reason);

@@ -93,6 +93,11 @@ struct TMessages {
     std::wstring MSG_GLPhotoOverlap;
     std::wstring MSG_GLPhotoXmpCannotGrow;
     std::wstring MSG_GLPhotoItemNotWritable;
+    std::wstring MSG_GLPhotoUntouched;
+    std::wstring MSG_GLPhotoUntouchedMakerNote;
+    std::wstring MSG_GLPhotoUntouchedMovie;
+    std::wstring MSG_GLPhotoUntouchedDngPreview;
+    std::wstring MSG_GLPhotoUntouchedXmp;
     std::wstring MSG_GLRunMask;
     std::wstring MSG_GLRunNoUndoJournal;
     std::wstring MSG_GLRunMaskStars;

@@ -70,6 +70,7 @@ void ProcessingLog::Log_Messages(int P_State, TEnv& env) {
             return;
         case 1: {
             if (!env.F_LogSuccess) view_.appendLine({FailureLine(messages_, env)});
+            if (!env.F_LogNote.empty()) view_.appendLine({env.F_LogName + L": " + env.F_LogNote});
             TDateTime now;
             if (SystemTimeToDateTime(clock_.localNow(), now) &&
                 ProgressDue(env.F_RunMNTimer, now)) {

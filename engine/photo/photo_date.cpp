@@ -3,10 +3,12 @@
 #include <exception>
 
 #include "core/fixed_dates.h"
+#include "engine/photo/container_date_writer.h"
 #include "engine/photo/date_text.h"
 #include "engine/photo/exif_data.h"
 #include "engine/photo/exif_patcher.h"
 #include "engine/photo/photo_error.h"
+#include "engine/photo/photo_format.h"
 
 namespace korv {
 
@@ -59,6 +61,9 @@ PhotoDateResult ReadPhotoDate(FileSystem& fs, const std::wstring& path) {
         auto file = fs.openFile(path, FileAccess::Read, share::kRead, Disposition::OpenExisting, e);
         if (!file) return r;
         FileSource src(*file);
+        const PhotoFormat format = PhotoFormatOf(src, path);
+        if (format != PhotoFormat::Jpeg && format != PhotoFormat::Unknown)
+            return ReadContainerPhotoDate(src, format);
         TExifData data;
         if (!data.loadFromJpeg(src, /*exifOnly=*/true)) return r;
         for (DateTag t : kDateTagsInReadOrder) {
@@ -90,6 +95,9 @@ PhotoWriteResult WritePhotoDate(FileSystem& fs, const std::wstring& path,
         PhotoWritePlan plan;
         {
             FileSource src(*file);
+            const PhotoFormat format = PhotoFormatOf(src, path);
+            if (format != PhotoFormat::Jpeg && format != PhotoFormat::Unknown)
+                return WriteContainerPhotoDate(fs, path, file, src, format, newValueOf, services);
             TExifDataPatcher patcher;
             try {
                 patcher.Load(src, path);

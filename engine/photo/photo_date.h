@@ -1,5 +1,7 @@
-// The photo date store's entry points: the date a JPEG photo was taken, as
-// its EXIF metadata holds it, read and written.
+// The photo date store's entry points: the date a photo was taken, as its
+// EXIF metadata holds it, read and written. JPEG files have their own path;
+// TIFF-based RAW, RAF and the other containers go through the container
+// writer (container_date_writer.h). The content decides the format.
 #pragma once
 
 #include <string>
@@ -32,8 +34,8 @@ struct PhotoServices {
     PhotoUndoSink* undo = nullptr;
 };
 
-// Reads the photo date of a JPEG file, reading the file only up to its Exif
-// segment. Never fails: any error (missing, locked, truncated, malformed, not
+// Reads the photo date of a photo, reading a JPEG file only up to its Exif
+// segment and other formats only where their metadata lies. Never fails: any error (missing, locked, truncated, malformed, not
 // a JPEG) gives hasDate = false.
 PhotoDateResult ReadPhotoDate(FileSystem& fs, const std::wstring& path);
 

@@ -18,6 +18,16 @@ TFailReason Reason(FailStep step, uint32_t code = 0, std::wstring text = {},
     return r;
 }
 
+TEST(FailReason, UntouchedPhotoDatesAreNamedInOneNote) {
+    const TMessages m = ResolveMessages(nullptr);
+    EXPECT_EQ(UntouchedDatesText(m, 0), L"");
+    EXPECT_EQ(UntouchedDatesText(m, untouched::kDngPreviewDates),
+              L"dates left unchanged: DNG preview dates");
+    EXPECT_EQ(UntouchedDatesText(m, untouched::kMakerNoteDates | untouched::kMovieTimes |
+                                        untouched::kCompressedXmp),
+              L"dates left unchanged: maker-note dates, movie and track times, compressed XMP");
+}
+
 TEST(FailReason, EveryStepAndPhotoKindHasItsText) {
     const TMessages m = ResolveMessages(nullptr);
     TFailReason outOfRange = Reason(FailStep::TimeStamps);

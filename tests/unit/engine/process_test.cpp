@@ -81,10 +81,11 @@ public:
     std::vector<std::pair<std::wstring, TDateTime>> writes;
     bool fail = false;
     bool rewrite = false;  // a new file beside the photo takes its place
+    uint32_t untouched = 0;  // untouched:: flags every result reports
     // Records the new value of a photo whose one date tag holds its reading.
     PhotoWriteResult WritePhotoDate(const std::wstring& path,
                                     const PhotoDateMapping& newValueOf) override {
-        if (fail) return {PhotoFailure::FileSystem, err::kDiskFull};
+        if (fail) return {PhotoFailure::FileSystem, err::kDiskFull, untouched};
         ErrorCode error;
         const std::wstring target = rewrite ? path + L".new" : path;
         auto file = fs_.openFile(target, FileAccess::ReadWrite, share::kNone,
@@ -97,7 +98,7 @@ public:
         const std::optional<TDateTime> value = newValueOf(source_.ReadPhotoDate(path).value);
         if (!value) return {PhotoFailure::OutOfRange, 0};
         writes.emplace_back(path, *value);
-        return {};
+        return {PhotoFailure::None, 0, untouched};
     }
 
 private:
@@ -442,6 +443,24 @@ TEST_F(ProcessTest, PhotoDates) {
               (std::vector<std::string>{"2011-02-03 04:05:06.000", "2012-03-04 05:06:07.000",
                                         "2013-04-05 06:07:08.000"}));
     EXPECT_EQ(env.F_LogPhotoDT_N, FormatLogDateTime(format, DT(2010, 1, 2, 3, 4, 5)));
+
+    EXPECT_EQ(env.F_LogNote, L"");
+
+    // Dates the photo write leaves as they are make the item's note, on
+    // success and on failure; the next item starts without one.
+    writer.untouched = untouched::kMakerNoteDates;
+    photos.readings[path] = {true, true, DT(2010, 1, 2, 3, 4, 5, 600)};
+    ASSERT_TRUE(Run({path}).ok());
+    EXPECT_EQ(env.F_LogNote, L"dates left unchanged: maker-note dates");
+    writer.fail = true;
+    Run({path});
+    EXPECT_FALSE(env.F_LogSuccess);
+    EXPECT_EQ(env.F_LogNote, L"dates left unchanged: maker-note dates");
+    writer.fail = false;
+    writer.untouched = 0;
+    Run({path});
+    EXPECT_EQ(env.F_LogNote, L"");
+    writer.writes.clear();
 
     // A whole-second date that does not change is not written.
     writer.writes.clear();

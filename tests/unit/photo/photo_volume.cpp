@@ -57,7 +57,10 @@ public:
         node_->data.resize(static_cast<size_t>(pos_));
         return err::kSuccess;
     }
-    ErrorCode flush() override { return err::kSuccess; }
+    ErrorCode flush() override {
+        ++node_->flushes;
+        return err::kSuccess;
+    }
 
 private:
     PhotoVolume& volume_;

@@ -22,6 +22,7 @@ public:
         std::vector<uint8_t> data;
         uint32_t attributes = attr::kArchive;
         std::vector<Write> writes;
+        int flushes = 0;
         struct Open {
             FileAccess access;
             uint32_t share;

@@ -132,6 +132,22 @@ TEST_F(ProcessingLogTest, FailuresAreListedInOrderAndACancelledRunSaysSo) {
     EXPECT_EQ(std::vector<LogLine>(view.lines.begin() + 4, view.lines.end()), tail);
 }
 
+TEST_F(ProcessingLogTest, APhotosNoteFollowsItsItemSucceededOrFailed) {
+    startRun();
+    env.F_LogNote = L"dates left unchanged: maker-note dates";
+    item(L"C:\\raw\\a.nef", true);
+    TFailReason signedFile;
+    signedFile.step = FailStep::PhotoDate;
+    item(L"C:\\raw\\b.pef", false, true, signedFile);
+    env.F_LogNote.clear();
+    item(L"C:\\raw\\c.dng", true);
+    ASSERT_GE(view.lines.size(), 5u);
+    EXPECT_EQ(view.lines[2].text, L"C:\\raw\\a.nef: dates left unchanged: maker-note dates");
+    EXPECT_EQ(view.lines[3].text, L"C:\\raw\\b.pef failed (photo date)");
+    EXPECT_EQ(view.lines[4].text, L"C:\\raw\\b.pef: dates left unchanged: maker-note dates");
+    EXPECT_EQ(view.lines.size(), 5u);
+}
+
 TEST_F(ProcessingLogTest, AnErrorThatEndedTheRunStandsBeforeTheEndLine) {
     startRun();
     item(L"C:\\data\\a.txt", true);

@@ -1,0 +1,115 @@
+// RAW files the store wrote, read back by exiftool (native builds only):
+// every copy of every date shows the new value, and validation finds
+// nothing it did not find before.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "photo_test_util.h"
+#include "raw_fixtures.h"
+
+namespace korv::test {
+namespace {
+
+#ifndef _WIN32
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+class RawExiftool : public PhotoStoreTest {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists("/usr/bin/exiftool")) GTEST_SKIP() << "exiftool is not installed";
+        dir = std::filesystem::temp_directory_path() / ("korv-raw-oracle-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override {
+        if (!dir.empty() && !getenv("KORV_KEEP")) std::filesystem::remove_all(dir);
+    }
+    std::string save(const Bytes& b, const std::string& name) {
+        const std::string p = (dir / name).string();
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+        return p;
+    }
+    // Every date tag exiftool finds, in every copy, as "[group] Tag: value".
+    std::vector<std::string> dates(const std::string& file) {
+        return LinesOf(Shell("exiftool -a -G1 -s -m -time:all -xmp-exif:all -xmp-tiff:all '" + file +
+                           "' 2>&1 | grep -v -e '^\\[System\\]' -e '^\\[Composite\\]'"));
+    }
+    std::set<std::string> warnings(const std::string& file) {
+        std::set<std::string> w;
+        for (const auto& l : LinesOf(Shell("exiftool -validate -warning -a -s '" + file + "' 2>&1")))
+            if (l.find("Validate") == std::string::npos) w.insert(l);
+        return w;
+    }
+
+    std::filesystem::path dir;
+};
+
+// Our date tags in exiftool's listing (maker notes left out).
+std::vector<std::string> OurDates(const std::vector<std::string>& lines) {
+    std::vector<std::string> ours;
+    for (const std::string& line : lines) {
+        const bool isOurs = line.find("DateTimeOriginal") != std::string::npos ||
+                            line.find("CreateDate") != std::string::npos ||
+                            line.find("ModifyDate") != std::string::npos ||
+                            line.find("XMP-tiff] DateTime") != std::string::npos;
+        if (isOurs && line.find("[MakerNotes]") == std::string::npos) ours.push_back(line);
+    }
+    return ours;
+}
+
+TEST_F(RawExiftool, EveryCopyReadsTheNewDateAndValidationAddsNothing) {
+    std::vector<std::pair<std::string, Bytes>> cases;
+    for (const RawPreset& p : kRawPresets) {
+        const bool big = p.kind == RawKind::Nef || p.kind == RawKind::Pef;
+        cases.push_back({std::string("a") + p.extension,
+                         RawFile(p.kind, big ? ByteOrder::Big : ByteOrder::Little).build()});
+    }
+    cases.push_back({"a.raf", RafFile()});
+    for (const auto& [fileName, bytes] : cases) {
+        SCOPED_TRACE(fileName);
+        const std::string before = save(bytes, "before-" + fileName);
+        const std::wstring name = L"C:\\photos\\" + std::wstring(fileName.begin(), fileName.end());
+        volume.put(name, bytes);
+        ASSERT_TRUE(WritePhotoDate(volume, name, At(2016, 1, 2, 3, 4, 5, 7), services).ok());
+        const std::string after = save(volume.bytes(name), fileName);
+        const std::vector<std::string> was = OurDates(dates(before)), now = OurDates(dates(after));
+        EXPECT_GE(was.size(), 3u);
+        EXPECT_EQ(now.size(), was.size());
+        for (const std::string& line : now)
+            EXPECT_NE(line.find("2016:01:02 03:04:05"), std::string::npos) << line;
+        const std::set<std::string> old = warnings(before);
+        for (const std::string& w : warnings(after)) EXPECT_TRUE(old.count(w)) << "new warning: " << w;
+    }
+}
+
+#else
+
+TEST(RawExiftool, EveryCopyReadsTheNewDateAndValidationAddsNothing) {
+    GTEST_SKIP() << "exiftool runs in the native build only";
+}
+
+#endif
+
+}  // namespace
+}  // namespace korv::test
