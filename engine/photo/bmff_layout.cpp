@@ -217,6 +217,7 @@ void LocateCr3(ByteSource& src, const std::vector<BoxHeader>& top, PhotoLayout& 
             block.extents = {{c.body(), c.end() - c.body()}};
             if (!StartsWithTiffHeader(src, block.extents)) ThrowBadBoxes();
             block.where = ifd0 ? "CMT1" : "CMT2";
+            block.firstIfdIsExif = exif;
             tiffBlocks.push_back(block.extents[0]);
             layout.blocks.push_back(std::move(block));
         }

@@ -351,6 +351,8 @@ TEST(BmffLayout, Cr3KeepsItsDatesInCmt1Cmt2AndTheXmpBox) {
     ASSERT_EQ(Wheres(l), (std::vector<std::string>{"CMT1", "CMT2", "XMP uuid"}));
     EXPECT_EQ(Through(file, l.blocks[0].extents), cmt1);
     EXPECT_EQ(Through(file, l.blocks[1].extents), cmt2);
+    EXPECT_FALSE(l.blocks[0].firstIfdIsExif);
+    EXPECT_TRUE(l.blocks[1].firstIfdIsExif);  // CMT2's directory is the Exif one
     EXPECT_EQ(Through(file, l.blocks[2].extents), AsBytes(kPacket));
     EXPECT_FALSE(l.blocks[2].grow);  // the raw data must not move
     EXPECT_EQ(l.untouchedDates, untouched::kMovieTimes | untouched::kMakerNoteDates);
