@@ -92,7 +92,9 @@ TEST_F(BmffWrite, EveryBlockTakesTheNewDateAndNothingElseChanges) {
         const Bytes& after = volume.bytes(name);
         ASSERT_EQ(after.size(), c.file.size());
         for (size_t i = 0; i < after.size(); ++i)
-            if (after[i] != c.file[i]) ASSERT_TRUE(InBlocks(before, i)) << "byte " << i;
+            if (after[i] != c.file[i]) {
+                ASSERT_TRUE(InBlocks(before, i)) << "byte " << i;
+            }
         for (const MetadataBlock& b : before.blocks) {
             SCOPED_TRACE(b.where);
             const Bytes old = Through(c.file, b.extents), now = Through(after, b.extents);
@@ -120,8 +122,9 @@ TEST_F(BmffWrite, AnXmpItemWithoutRoomGrowsIntoANewMdat) {
     ASSERT_GT(after.size(), file.size());
     const size_t ilocFrom = Find(file, "iloc"), ilocTo = Find(file, "iref");
     for (size_t i = 0; i < file.size(); ++i)
-        if (after[i] != file[i])
+        if (after[i] != file[i]) {
             EXPECT_TRUE(InBlocks(before, i) || (ilocFrom < i && i < ilocTo)) << "byte " << i;
+        }
     // The old packet stays where it was; the item now names the new one.
     EXPECT_EQ(Through(after, before.blocks[1].extents), AsBytes(packet));
     const PhotoLayout now = Locate(after);
