@@ -338,6 +338,32 @@ TEST(BmffLayout, NoGrowthWhenTheIlocFieldsCannotHoldThePositionPast4GB) {
     }
 }
 
+// Counts the bytes read, as the file system of the benchmark does.
+class CountingSource final : public ByteSource {
+public:
+    explicit CountingSource(const Bytes& b) : inner_(b.data(), b.size()) {}
+    uint64_t size() const override { return inner_.size(); }
+    void readAt(uint64_t pos, void* out, size_t n) override {
+        read += n;
+        inner_.readAt(pos, out, n);
+    }
+    uint64_t read = 0;
+
+private:
+    MemorySource inner_;
+};
+
+TEST(BmffLayout, ReadsTheBoxesNotTheImageData) {
+    HeifItemSpec image{1, "hvc1", "", "", 0, 0, Bytes(8 << 20, 0x5A), 0, {}};
+    HeifSpec s;
+    s.items = {image, ExifSpec(2, ExifItem(SampleTiff(), true)), XmpSpec(3, kPacket)};
+    const Bytes file = s.build();
+    CountingSource src(file);
+    const PhotoLayout l = LocateBmffLayout(src);
+    ASSERT_EQ(l.blocks.size(), 2u);
+    EXPECT_LT(src.read, 4096u);
+}
+
 TEST(BmffLayout, Cr3KeepsItsDatesInCmt1Cmt2AndTheXmpBox) {
     TiffBlock ifd0;
     ifd0.ifd0 = {Ascii(0x0132, "2021:03:04 05:06:07")};
