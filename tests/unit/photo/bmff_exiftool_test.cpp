@@ -110,6 +110,7 @@ TEST_F(BmffExiftool, EveryCopyReadsTheNewDateAndThePixelsStay) {
         {"exif-header.heic", ReadFixture("heif/exif-header.heic"), 4, true},
         {"deflated-xmp.heic", ReadFixture("heif/deflated-xmp.heic"), 3, true},
         {"grows.heic", grows.build(), 4, false},
+        {"run.cr3", ReadFixture("cr3/run.cr3"), 4, false},
         {"a.cr3", Cr3File(cmt1.build(), cmt2.build(), XmpPacket({{"exif:DateTimeOriginal", "2021-03-04T05:06:07"}}, 100)), 4, false},
     };
     for (const Case& c : cases) {

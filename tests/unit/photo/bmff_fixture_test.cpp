@@ -1,4 +1,4 @@
-// The checked-in HEIF/AVIF files: their layouts, and (native builds, with
+// The checked-in HEIF/AVIF and CR3 files: their layouts, and (native builds, with
 // exiftool and heif-convert) a grown XMP item read back by other programs.
 #include <gtest/gtest.h>
 
@@ -39,6 +39,8 @@ TEST(BmffFixtures, LayoutsOfEncodedFiles) {
         {"heif/exif-header.heic", {"Exif item 3", "XMP item 4"}, 0, "2018:01:02 03:04:05"},
         {"heif/deflated-xmp.heic", {"Exif item 3"}, untouched::kCompressedXmp,
          "2019:05:06 07:08:09"},
+        {"cr3/run.cr3", {"CMT1", "CMT2", "XMP uuid"},
+         untouched::kMakerNoteDates | untouched::kMovieTimes, "2015:08:13 12:34:56"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -50,13 +52,15 @@ TEST(BmffFixtures, LayoutsOfEncodedFiles) {
         ASSERT_EQ(where, c.where);
         EXPECT_EQ(l.untouchedDates, c.untouchedDates);
         const std::string tiff = AsText(Through(file, l.blocks[0].extents));
-        EXPECT_EQ(tiff.substr(0, 4), "MM\0*"s);
+        EXPECT_TRUE(tiff.substr(0, 4) == "MM\0*"s || tiff.substr(0, 4) == "II*\0"s);
         EXPECT_NE(tiff.find(c.exifDate), std::string::npos);
-        if (l.blocks.size() > 1) {
-            const std::string xmp = AsText(Through(file, l.blocks[1].extents));
+        for (const MetadataBlock& b : l.blocks) {
+            if (b.kind != MetadataBlock::Kind::Xmp) continue;
+            const std::string xmp = AsText(Through(file, b.extents));
             EXPECT_EQ(xmp.rfind("<?xpacket begin=", 0), 0u);
             EXPECT_NE(xmp.find("<?xpacket end="), std::string::npos);
-            EXPECT_TRUE(l.blocks[1].grow);
+            // A CR3's packet stays where it is; a HEIF item can move.
+            EXPECT_EQ(bool(b.grow), b.where != "XMP uuid");
         }
         for (const MetadataBlock& b : l.blocks)
             for (const FileExtent& e : b.extents)
