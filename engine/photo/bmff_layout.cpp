@@ -222,6 +222,12 @@ void LocateCr3(ByteSource& src, const std::vector<BoxHeader>& top, PhotoLayout& 
             layout.blocks.push_back(std::move(block));
         }
     }
+    // CMT2 first: the photo's date is its DateTimeOriginal (with its
+    // sub-seconds), read before CMT1's DateTime.
+    std::stable_sort(layout.blocks.begin(), layout.blocks.end(),
+                     [](const MetadataBlock& a, const MetadataBlock& b) {
+                         return a.firstIfdIsExif && !b.firstIfdIsExif;
+                     });
     AddRegionAround(layout.regions, moov->pos, moov->end(), tiffBlocks);
 
     for (const BoxHeader& b : top) {

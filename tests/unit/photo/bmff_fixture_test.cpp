@@ -39,7 +39,7 @@ TEST(BmffFixtures, LayoutsOfEncodedFiles) {
         {"heif/exif-header.heic", {"Exif item 3", "XMP item 4"}, 0, "2018:01:02 03:04:05"},
         {"heif/deflated-xmp.heic", {"Exif item 3"}, untouched::kCompressedXmp,
          "2019:05:06 07:08:09"},
-        {"cr3/run.cr3", {"CMT1", "CMT2", "XMP uuid"},
+        {"cr3/run.cr3", {"CMT2", "CMT1", "XMP uuid"},
          untouched::kMakerNoteDates | untouched::kMovieTimes, "2015:08:13 12:34:56"},
     };
     for (const Case& c : cases) {

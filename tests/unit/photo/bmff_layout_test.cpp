@@ -374,11 +374,12 @@ TEST(BmffLayout, Cr3KeepsItsDatesInCmt1Cmt2AndTheXmpBox) {
 
     const PhotoLayout l = Locate(file);
     ASSERT_EQ(l.refused, PhotoFailure::None);
-    ASSERT_EQ(Wheres(l), (std::vector<std::string>{"CMT1", "CMT2", "XMP uuid"}));
-    EXPECT_EQ(Through(file, l.blocks[0].extents), cmt1);
-    EXPECT_EQ(Through(file, l.blocks[1].extents), cmt2);
-    EXPECT_FALSE(l.blocks[0].firstIfdIsExif);
-    EXPECT_TRUE(l.blocks[1].firstIfdIsExif);  // CMT2's directory is the Exif one
+    // CMT2 comes first: its DateTimeOriginal is the photo's date.
+    ASSERT_EQ(Wheres(l), (std::vector<std::string>{"CMT2", "CMT1", "XMP uuid"}));
+    EXPECT_EQ(Through(file, l.blocks[0].extents), cmt2);
+    EXPECT_EQ(Through(file, l.blocks[1].extents), cmt1);
+    EXPECT_TRUE(l.blocks[0].firstIfdIsExif);  // CMT2's directory is the Exif one
+    EXPECT_FALSE(l.blocks[1].firstIfdIsExif);
     EXPECT_EQ(Through(file, l.blocks[2].extents), AsBytes(kPacket));
     EXPECT_FALSE(l.blocks[2].grow);  // the raw data must not move
     EXPECT_EQ(l.untouchedDates, untouched::kMovieTimes | untouched::kMakerNoteDates);

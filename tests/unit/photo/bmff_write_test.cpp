@@ -58,6 +58,19 @@ protected:
     }
 };
 
+TEST_F(BmffWrite, ReadsDateTimeOriginalWithItsSubSeconds) {
+    // A CR3 keeps DateTime in CMT1 and DateTimeOriginal in CMT2.
+    for (const char* fixture : {"heif/run.heic", "heif/run.avif", "cr3/run.cr3"}) {
+        SCOPED_TRACE(fixture);
+        const std::string f = fixture;
+        const std::wstring name = L"C:\\photos\\" + std::wstring(f.begin() + f.find('/') + 1, f.end());
+        volume.put(name, ReadFixture(fixture));
+        const PhotoDateResult r = ReadPhotoDate(volume, name);
+        ASSERT_TRUE(r.accepted);
+        EXPECT_EQ(Ms(r.value), Ms(At(2015, 8, 13, 12, 34, 56, 250)));
+    }
+}
+
 TEST_F(BmffWrite, EveryBlockTakesTheNewDateAndNothingElseChanges) {
     const Bytes exif = ExifItem(DatedTiff(), true);
     HeifItemSpec split = Exif(2, exif);
