@@ -59,8 +59,9 @@ bool HasPhotoExtension(const std::wstring& path) {
     std::wstring ext = ExtensionPart(path);
     for (auto& c : ext) c = asciiLower(c);
     static const wchar_t* const kPhotoExtensions[] = {
-        L".jpg", L".jpeg", L".jpe", L".dng", L".cr2", L".nef", L".nrw",  L".arw", L".orf", L".rw2",
-        L".pef", L".raf",  L".cr3", L".heic", L".heif", L".hif", L".avif", L".png", L".webp"};
+        L".jpg",  L".jpeg", L".jpe",  L".dng", L".cr2", L".nef", L".nrw",
+        L".arw",  L".orf",  L".rw2",  L".pef", L".raf", L".cr3", L".heic",
+        L".heif", L".hif",  L".avif", L".png", L".webp"};
     for (const wchar_t* known : kPhotoExtensions)
         if (ext == known) return true;
     return false;

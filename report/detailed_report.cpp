@@ -18,10 +18,12 @@ constexpr size_t kChunkChars = size_t{1} << 16;
 
 std::wstring_view ReportPage::cell(size_t row, int column) const {
     if (row >= rowCount() || column < 0 || column >= columnCount()) return {};
-    const size_t first = row * static_cast<size_t>(columnCount());
     const RowStart start = rowStarts_[row];
+    if (column == col::kFolder && !ownsFolder(row)) return cell(start.folderRow, column);
+    const size_t first = row * static_cast<size_t>(columnCount());
     size_t offset = start.offset;
-    for (int c = 0; c < column; ++c) offset += lengths_[first + c];
+    for (int c = 0; c < column; ++c)
+        if (c != col::kFolder || ownsFolder(row)) offset += lengths_[first + c];
     return std::wstring_view(chunks_[start.chunk].data() + offset, lengths_[first + column]);
 }
 
@@ -34,15 +36,23 @@ void ReportPage::addRow(const std::wstring_view* cells, size_t count) {
             texts[c] = cells[c].substr(0, std::numeric_limits<uint16_t>::max());
         total += texts[c].size();
     }
+    const size_t row = rowCount();
+    uint32_t folderRow = static_cast<uint32_t>(row);
+    if (row > 0 && !texts[col::kFolder].empty()) {
+        const uint32_t before = rowStarts_.back().folderRow;
+        if (cell(before, col::kFolder) == texts[col::kFolder]) folderRow = before;
+    }
+    if (folderRow != row) total -= texts[col::kFolder].size();
     if (chunks_.empty() || chunks_.back().capacity() - chunks_.back().size() < total) {
         chunks_.emplace_back();
         chunks_.back().reserve(std::max(kChunkChars, total));
     }
     std::vector<wchar_t>& chunk = chunks_.back();
-    rowStarts_.push_back(
-        {static_cast<uint32_t>(chunks_.size() - 1), static_cast<uint32_t>(chunk.size())});
+    rowStarts_.push_back({static_cast<uint32_t>(chunks_.size() - 1),
+                          static_cast<uint32_t>(chunk.size()), folderRow});
     for (int c = 0; c < columnCount(); ++c) {
-        chunk.insert(chunk.end(), texts[c].begin(), texts[c].end());
+        if (c != col::kFolder || folderRow == row)
+            chunk.insert(chunk.end(), texts[c].begin(), texts[c].end());
         lengths_.push_back(static_cast<uint16_t>(texts[c].size()));
     }
 }

@@ -64,17 +64,22 @@ public:
     size_t memoryBytes() const;
 
 private:
-    // Where a row's first cell begins.
+    // Where a row's first cell begins, and the row whose storage holds its
+    // folder cell: the walk lists a folder's files one after the other, so
+    // a folder equal to the row before's is kept once, not once per file.
     struct RowStart {
         uint32_t chunk;
         uint32_t offset;
+        uint32_t folderRow;
     };
+    bool ownsFolder(size_t row) const { return rowStarts_[row].folderRow == row; }
 
     ItemKind kind_;
-    // Every cell of every row, back to back, in chunks of a fixed size that
-    // are never moved: growing costs no copy of what is held, and no chunk
-    // holds more than one chunk of spare room. A row never straddles two
-    // chunks; a row longer than a chunk gets one of its own size.
+    // Every cell of every row (a shared folder cell aside), back to back, in
+    // chunks of a fixed size that are never moved: growing costs no copy of
+    // what is held, and no chunk holds more than one chunk of spare room. A
+    // row never straddles two chunks; a row longer than a chunk gets one of
+    // its own size.
     std::vector<std::vector<wchar_t>> chunks_;
     std::vector<RowStart> rowStarts_;
     std::vector<uint16_t> lengths_;  // columnCount() cell lengths per row

@@ -4,7 +4,12 @@
 # With a display the window opens there. Without one it runs on Xvfb: a
 # helper (korv_demo_driver) ticks "Simulation mode" and presses Apply, so the
 # demo files stay as they are, and the window is saved with the log of that
-# run at 96 and at 144 DPI to the build folder.
+# run at 96 and at 144 DPI to the build folder. Then a real run (detailed
+# logging on) in which two items fail for real, a file the driver holds open
+# without sharing and a selected folder removed just before the run, so that
+# both pages of the detailed report window are saved with their failure
+# areas open and their splitters red. That run writes the demo files (made
+# anew at every start).
 # The demo has a Wine prefix of its own (wineprefix-demo), with the X11
 # driver, so that a run never disturbs the headless prefix of the tests.
 # Usage: tools/run-demo.sh <windows-build-folder>
@@ -22,6 +27,7 @@ printf 'first\n' >"$demo/notes.txt"
 printf 'second\n' >"$demo/Report.TXT"
 printf 'inner\n' >"$demo/Folder/inside.txt"
 printf 'deep\n' >"$demo/Folder/Sub/deep.log"
+printf 'held\n' >"$demo/held.txt"
 convert -size 320x240 gradient:navy-orange "$demo/photo.jpg"
 exiftool -q -overwrite_original -DateTimeOriginal='2019:07:14 18:30:05' \
   -CreateDate='2019:07:14 18:30:05' -ModifyDate='2019:07:14 18:30:05' "$demo/photo.jpg"
@@ -38,7 +44,7 @@ if [ ! -f "$WINEPREFIX/.korv-ready" ]; then
   touch "$WINEPREFIX/.korv-ready"
 fi
 
-selection="0|$(win "$demo/notes.txt")|$(win "$demo/Report.TXT")|$(win "$demo/photo.jpg")|$(win "$demo/Folder")|"
+selection="0|$(win "$demo/notes.txt")|$(win "$demo/Report.TXT")|$(win "$demo/photo.jpg")|$(win "$demo/Folder")|$(win "$demo/held.txt")|$(win "$demo/Gone")|"
 printf 'Selection: %s\n' "$selection"
 
 set_dpi() {
@@ -74,6 +80,7 @@ shoot() {
   dpi=$1 shot=$2
   wineserver -k 2>/dev/null || true
   set_dpi "$dpi"
+  mkdir -p "$demo/Gone"  # removed again by the run with failures
   wine "$app" "$selection" </dev/null >/dev/null 2>&1 &
   app_pid=$!
   id=""
@@ -103,7 +110,21 @@ shoot() {
     failed=1
   fi
   sleep "${KORV_SHOT_DELAY:-2}"  # let the window finish painting
-  # The detailed report window, shown by the simulation: both pages.
+  # The report window that the simulation showed covers part of the main
+  # window: closed, then the main window alone with the simulation's log.
+  wine "$driver" report hide </dev/null >/dev/null || failed=1
+  sleep 1
+  if [ -n "$id" ]; then
+    import -window "$id" "$shot"
+  else
+    import -window root "$shot"
+  fi
+  # The detailed report window after a real run with failures: both pages.
+  if ! wine "$driver" failures "$(win "$demo/held.txt")" "$(win "$demo/Gone")" </dev/null >/dev/null; then
+    echo "The run with failures did not complete at $dpi DPI" >&2
+    failed=1
+  fi
+  sleep "${KORV_SHOT_DELAY:-2}"
   for page in folders files; do
     report_shot="$build/korvapp-report-$page-${dpi}dpi.png"
     if wine "$driver" report $page </dev/null >/dev/null; then
@@ -116,15 +137,8 @@ shoot() {
       failed=1
     fi
   done
-  # The report window covers part of the main window: closed, then the main
-  # window alone.
   wine "$driver" report hide </dev/null >/dev/null || failed=1
   sleep 1
-  if [ -n "$id" ]; then
-    import -window "$id" "$shot"
-  else
-    import -window root "$shot"
-  fi
   # The Settings and About pages of the same window (tabs 3 and 4).
   for page in 3:settings 4:about; do
     page_shot="$build/korvapp-${page#*:}-${dpi}dpi.png"

@@ -23,13 +23,21 @@ constexpr int kMinListHeight = 40;
 constexpr int kMinFailureHeight = 1;
 constexpr COLORREF kFailureRed = RGB(255, 0, 0);
 // While the window is visible during a run, the lists' row counts follow
-// the model at most this often, and never more often than keeps their
-// refresh (which grows with the rows a list holds) within a twentieth of
-// the run; every failure shows at once.
-constexpr ULONGLONG kRowRefreshMs = 250;
-constexpr ULONGLONG kRefreshShare = 20;
+// the model at most twice a second, and never more often than keeps their
+// refresh within a fiftieth of the run: a refresh repaints the scroll bar,
+// and under Wine every themed part of it is a round trip to the server, so
+// on a busy machine one refresh can take tens of milliseconds. Every
+// failure shows at once.
+constexpr double kRowRefreshSeconds = 0.5;
+constexpr double kRefreshShare = 50;
 
 int ToDesign(int devicePixels, int dpi) { return MulDiv(devicePixels, 96, dpi); }
+
+LONGLONG Ticks() {
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    return now.QuadPart;
+}
 }  // namespace
 
 class TREP_Form::Impl final {
@@ -57,6 +65,9 @@ public:
                                           .clientWidth = kClientWidth,
                                           .clientHeight = kClientHeight,
                                           .resizable = true}) {
+        LARGE_INTEGER frequency{};
+        if (QueryPerformanceFrequency(&frequency) && frequency.QuadPart > 0)
+            ticksPerSecond_ = frequency.QuadPart;
         listener_.onReset = [this] { ResetViews(); };
         listener_.onChanged = [this](ItemKind kind) { Sync(view(kind), RowsDue()); };
     }
@@ -89,8 +100,11 @@ public:
     CheckBox* oldValues_ = nullptr;
     Button* butClose_ = nullptr;
     PageView folders_{ItemKind::Folder}, files_{ItemKind::File};
-    ULONGLONG lastRowRefresh_ = 0;
-    ULONGLONG refreshCostMs_ = 0;  // what the last refresh of a list took
+    // Performance-counter ticks: when the lists last took the row count,
+    // and what that refresh (with its repaint) took.
+    LONGLONG lastRowRefresh_ = 0;
+    LONGLONG refreshCost_ = 0;
+    LONGLONG ticksPerSecond_ = 1;
     // Kept here: asking the system whether the window is visible costs a
     // round trip to the Wine server, too much for every row.
     bool shown_ = false;
@@ -248,16 +262,18 @@ void TREP_Form::Impl::ResetViews() {
         v->rowsShown = v->failuresShown = 0;
         v->split->setColor(CLR_DEFAULT);
     }
-    lastRowRefresh_ = refreshCostMs_ = 0;
+    lastRowRefresh_ = refreshCost_ = 0;
 }
 
 // Rows are counted into a list only while someone can see it (and then at
-// most every kRowRefreshMs): telling a list of every one of 100,000 rows
+// most every kRowRefreshSeconds): telling a list of every one of 100,000 rows
 // would cost more than the run. Failure lines go in at once.
 bool TREP_Form::Impl::RowsDue() {
     if (!shown_) return false;
-    const ULONGLONG now = GetTickCount64();
-    if (now - lastRowRefresh_ < std::max(kRowRefreshMs, kRefreshShare * refreshCostMs_))
+    const LONGLONG now = Ticks();
+    const double interval = std::max(kRowRefreshSeconds * static_cast<double>(ticksPerSecond_),
+                                     kRefreshShare * static_cast<double>(refreshCost_));
+    if (lastRowRefresh_ != 0 && static_cast<double>(now - lastRowRefresh_) < interval)
         return false;
     lastRowRefresh_ = now;
     return true;
@@ -266,7 +282,7 @@ bool TREP_Form::Impl::RowsDue() {
 void TREP_Form::Impl::Sync(PageView& v, bool rows) {
     const ReportPage& page = report_.page(v.kind);
     if (rows && v.rowsShown != page.rowCount()) {
-        const ULONGLONG start = GetTickCount64();
+        const LONGLONG start = Ticks();
         v.rowsShown = page.rowCount();
         // Rows are only ever added at the end: the list need not repaint
         // the rows it shows, only its scroll bar (setVirtualRows would
@@ -274,7 +290,10 @@ void TREP_Form::Impl::Sync(PageView& v, bool rows) {
         SendMessageW(v.list->hwnd(), LVM_SETITEMCOUNT,
                      static_cast<WPARAM>(std::min<size_t>(v.rowsShown, INT_MAX)),
                      LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
-        refreshCostMs_ = GetTickCount64() - start;
+        // Painted now rather than between later items, so that the cost
+        // measured is the whole cost of the refresh.
+        if (shown_) UpdateWindow(v.list->hwnd());
+        refreshCost_ = Ticks() - start;
     }
     while (v.failuresShown < page.failureCount())
         v.failures->appendLine(FailureAreaLine(page.failure(v.failuresShown++)));

@@ -60,7 +60,8 @@ const XmpTwin kXmpTwins[] = {
 bool makerNoteHasDates(const std::string& make) {
     std::string m;
     for (char c : make) m += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    for (const char* vendor : {"PENTAX", "RICOH", "SONY", "OLYMPUS", "OM DIGITAL", "PANASONIC", "CANON"})
+    for (const char* vendor :
+         {"PENTAX", "RICOH", "SONY", "OLYMPUS", "OM DIGITAL", "PANASONIC", "CANON"})
         if (m.rfind(vendor, 0) == 0) return true;
     return false;
 }
@@ -101,7 +102,8 @@ bool mergePatches(std::vector<BytePatch>& patches) {
                 for (size_t i = 0; i < p.bytes.size(); ++i) {
                     const uint64_t at = p.pos + i;
                     if (at < end) {
-                        if (last.bytes[static_cast<size_t>(at - last.pos)] != p.bytes[i]) return false;
+                        if (last.bytes[static_cast<size_t>(at - last.pos)] != p.bytes[i])
+                            return false;
                     } else {
                         last.bytes.push_back(p.bytes[i]);
                     }
@@ -129,7 +131,8 @@ void planTiffBlock(ByteSource& src, const MetadataBlock& block, const PhotoDateM
         if (!f.valid) continue;
         const std::optional<TDateTime> value = newValueOf(f.current);
         std::string text;
-        if (!value || !FormatExifDateText(*value, text)) ThrowPhotoError(PhotoErrorKind::DateOutOfRange);
+        if (!value || !FormatExifDateText(*value, text))
+            ThrowPhotoError(PhotoErrorKind::DateOutOfRange);
         auto& twin = twins[static_cast<size_t>(f.which)];
         if (!twin) twin = *value;
         // The 19 characters; the tag's terminator and padding stay.
@@ -169,7 +172,8 @@ std::string xmpDateInShape(std::string_view old, TDateTime value) {
     const std::string zone = text.substr(std::min(text.find_first_of("Z+-", 19), text.size()));
     SystemTime st;
     DecodeDateTime(value, st);
-    if (clock.size() == 5 && st.second == 0 && st.milliseconds == 0) return text.substr(0, 16) + zone;
+    if (clock.size() == 5 && st.second == 0 && st.milliseconds == 0)
+        return text.substr(0, 16) + zone;
     const size_t dot = clock.find('.');
     const size_t digits = dot == std::string_view::npos ? 0 : clock.size() - dot - 1;
     if (digits == 0 || digits == 3) return text;
@@ -221,26 +225,30 @@ void planXmpBlock(ByteSource& src, const MetadataBlock& block, const PhotoDateMa
     while (first < last && now[first] == old[first]) ++first;
     while (last > first && now[last - 1] == old[last - 1]) --last;
     if (first < last)
-        addPatches(plan.patches,
-                   view.patchesFor(first, std::vector<uint8_t>(now.begin() + static_cast<long>(first),
-                                                                now.begin() + static_cast<long>(last))));
+        addPatches(
+            plan.patches,
+            view.patchesFor(first, std::vector<uint8_t>(now.begin() + static_cast<long>(first),
+                                                        now.begin() + static_cast<long>(last))));
 }
 
 void addCrcFixups(ByteSource& src, const PhotoLayout& layout, ContainerDatePlan& plan) {
     std::vector<BytePatch> fixes;
     for (const CrcFixup& c : layout.crcs) {
-        const bool touched = std::any_of(plan.patches.begin(), plan.patches.end(), [&](const BytePatch& p) {
-            return p.pos < c.to && c.from < p.pos + p.bytes.size();
-        });
+        const bool touched = std::any_of(
+            plan.patches.begin(), plan.patches.end(),
+            [&](const BytePatch& p) { return p.pos < c.to && c.from < p.pos + p.bytes.size(); });
         if (!touched) continue;
-        if (c.to < c.from || c.to - c.from > kMaxCrcRange) ThrowPhotoError(PhotoErrorKind::InvalidTiffData);
+        if (c.to < c.from || c.to - c.from > kMaxCrcRange)
+            ThrowPhotoError(PhotoErrorKind::InvalidTiffData);
         std::vector<uint8_t> bytes = src.bytesAt(c.from, static_cast<size_t>(c.to - c.from));
         for (const BytePatch& p : plan.patches)
             for (size_t i = 0; i < p.bytes.size(); ++i)
-                if (p.pos + i >= c.from && p.pos + i < c.to) bytes[static_cast<size_t>(p.pos + i - c.from)] = p.bytes[i];
+                if (p.pos + i >= c.from && p.pos + i < c.to)
+                    bytes[static_cast<size_t>(p.pos + i - c.from)] = p.bytes[i];
         const uint32_t crc = PhotoCrc32(bytes.data(), bytes.size());
-        fixes.push_back(BytePatch{c.at, {static_cast<uint8_t>(crc >> 24), static_cast<uint8_t>(crc >> 16),
-                                         static_cast<uint8_t>(crc >> 8), static_cast<uint8_t>(crc)}});
+        fixes.push_back(BytePatch{c.at,
+                                  {static_cast<uint8_t>(crc >> 24), static_cast<uint8_t>(crc >> 16),
+                                   static_cast<uint8_t>(crc >> 8), static_cast<uint8_t>(crc)}});
     }
     addPatches(plan.patches, std::move(fixes));
     if (!mergePatches(plan.patches)) plan.refused = PhotoFailure::Overlap;
@@ -327,6 +335,12 @@ PhotoDateResult ReadContainerPhotoDate(ByteSource& src, PhotoFormat format) {
         if (r.accepted) r.value = v;
     };
     const PhotoLayout layout = LocatePhotoLayout(src, format);
+    if (layout.refused == PhotoFailure::BigTiff) {
+        // Not written, but the run must know it holds a date to say why.
+        TDateTime v;
+        if (ReadBigTiffDate(src, v)) give(v);
+        return r;
+    }
     for (const MetadataBlock& b : layout.blocks) {
         if (b.kind != MetadataBlock::Kind::Tiff) continue;
         try {
@@ -392,8 +406,9 @@ PhotoWriteResult WriteContainerLayout(FileSystem& fs, const std::wstring& path,
         XmpGrowthPlan growth;
         if (plan.grows) growth = plan.grows->grow(src, plan.grownPacket);
         joinPatches(src, plan.patches);
-        const KeepOutcome kept = plan.grows ? KeepOriginalFile(services.undo, path)
-                                            : KeepOriginalRanges(services.undo, path, src, plan.patches);
+        const KeepOutcome kept = plan.grows
+                                     ? KeepOriginalFile(services.undo, path)
+                                     : KeepOriginalRanges(services.undo, path, src, plan.patches);
         if (kept == KeepOutcome::LeaveUnchanged) {
             result.failure = PhotoFailure::FileSystem;
             return result;

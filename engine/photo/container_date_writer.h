@@ -26,8 +26,8 @@ PhotoLayout LocatePhotoLayout(ByteSource& src, PhotoFormat format);
 // What a write would change, before anything is written.
 struct ContainerDatePlan {
     PhotoFailure refused = PhotoFailure::None;
-    uint32_t untouchedDates = 0;          // untouched:: flags
-    std::vector<BytePatch> patches;       // same-size, sorted, not overlapping; CRCs included
+    uint32_t untouchedDates = 0;           // untouched:: flags
+    std::vector<BytePatch> patches;        // same-size, sorted, not overlapping; CRCs included
     const MetadataBlock* grows = nullptr;  // the XMP packet that must grow, if any
     std::string grownPacket;
     bool changes() const { return !patches.empty() || grows; }

@@ -48,8 +48,9 @@ std::vector<BytePatch> ExtentSource::patchesFor(uint64_t pos,
     std::vector<BytePatch> out;
     size_t done = 0;
     for (const FileExtent& r : fileRanges(pos, bytes.size())) {
-        out.push_back(BytePatch{r.pos, {bytes.begin() + static_cast<long>(done),
-                                        bytes.begin() + static_cast<long>(done + r.length)}});
+        out.push_back(BytePatch{r.pos,
+                                {bytes.begin() + static_cast<long>(done),
+                                 bytes.begin() + static_cast<long>(done + r.length)}});
         done += static_cast<size_t>(r.length);
     }
     return out;

@@ -23,7 +23,8 @@ bool isPhotoBrand(const uint8_t* b) {
 
 bool isPhotoFtyp(const uint8_t* p, size_t size) {
     if (!startsWith(p, size, "ftyp", 4, 4) || size < 12) return false;
-    const uint32_t boxSize = (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+    const uint32_t boxSize = (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) |
+                             (uint32_t{p[2]} << 8) | p[3];
     if (boxSize < 16) return false;
     if (isPhotoBrand(p + 8)) return true;
     // The compatible brands after the major brand and its version.
@@ -55,7 +56,8 @@ PhotoFormat SniffPhotoFormat(const uint8_t* p, size_t size) {
     if (startsWith(p, size, "FUJIFILMCCD-RAW", 15)) return PhotoFormat::Raf;
     if (isPhotoFtyp(p, size)) return PhotoFormat::Bmff;
     if (startsWith(p, size, "\x89PNG\r\n\x1a\n", 8)) return PhotoFormat::Png;
-    if (startsWith(p, size, "RIFF", 4) && startsWith(p, size, "WEBP", 4, 8)) return PhotoFormat::WebP;
+    if (startsWith(p, size, "RIFF", 4) && startsWith(p, size, "WEBP", 4, 8))
+        return PhotoFormat::WebP;
     return PhotoFormat::Unknown;
 }
 

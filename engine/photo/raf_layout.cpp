@@ -32,7 +32,8 @@ PhotoLayout LocateRafLayout(ByteSource& src) {
     }
     l.regions.push_back(ProtectedRegion{0, kHeaderSize});
     for (int i = 1; i < 3; ++i) {
-        const uint64_t at = GetU32(d + 8 * i, ByteOrder::Big), len = GetU32(d + 8 * i + 4, ByteOrder::Big);
+        const uint64_t at = GetU32(d + 8 * i, ByteOrder::Big),
+                       len = GetU32(d + 8 * i + 4, ByteOrder::Big);
         if (len && inFile(at, len)) l.regions.push_back(ProtectedRegion{at, at + len});
     }
     AddEmbeddedJpeg(src, jpegAt, jpegLen, "RAF JPEG", l);

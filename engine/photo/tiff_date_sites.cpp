@@ -38,8 +38,8 @@ TExifTag asciiTag(const TiffDateSite& s) {
     return t;
 }
 
-void pointerDirectory(ByteSource& block, const Ifd& from, uint16_t tag, ByteOrder order,
-                      Ifd& out, bool& found, bool required) {
+void pointerDirectory(ByteSource& block, const Ifd& from, uint16_t tag, ByteOrder order, Ifd& out,
+                      bool& found, bool required) {
     found = false;
     const IfdEntry* p = from.find(tag);
     uint32_t at = 0;
@@ -56,14 +56,16 @@ void pointerDirectory(ByteSource& block, const Ifd& from, uint16_t tag, ByteOrde
 TiffBlockDates LocateTiffDateSites(ByteSource& block, bool firstIsExif) {
     TiffBlockDates d;
     TiffHeader h;
-    if (!ReadTiffHeader(block, 0, h) || h.magic == 43) ThrowPhotoError(PhotoErrorKind::InvalidTiffData);
+    if (!ReadTiffHeader(block, 0, h) || h.magic == 43)
+        ThrowPhotoError(PhotoErrorKind::InvalidTiffData);
     d.order = h.order;
     Ifd ifd0, exif, ifd1, gps, interop;
     if (!ReadIfd(block, 0, h.ifd0, h.order, ifd0)) ThrowPhotoError(PhotoErrorKind::InvalidTiffData);
     bool hasExif = false, hasIfd1 = false, hasGps = false, hasInterop = false;
     pointerDirectory(block, ifd0, tag::kExifPointer, h.order, exif, hasExif, true);
     pointerDirectory(block, ifd0, tag::kGpsPointer, h.order, gps, hasGps, false);
-    if (hasExif) pointerDirectory(block, exif, tag::kInteropPointer, h.order, interop, hasInterop, false);
+    if (hasExif)
+        pointerDirectory(block, exif, tag::kInteropPointer, h.order, interop, hasInterop, false);
     if (ifd0.next != 0 && ifd0.next != h.ifd0)
         hasIfd1 = ReadIfd(block, 0, ifd0.next, h.order, ifd1);
 
@@ -127,8 +129,8 @@ TiffBlockDates LocateTiffDateSites(ByteSource& block, bool firstIsExif) {
     d.hasMakerNote = sub.find(tag::kMakerNote) != nullptr;
     if (const IfdEntry* make = ifd0.find(0x010F);
         make && make->type == tiff::kAscii && make->inside && make->count > 0) {
-        const std::vector<uint8_t> text =
-            block.bytesAt(make->valuePos, std::min<uint32_t>(make->count, 64));
+        const std::vector<uint8_t> text = block.bytesAt(make->valuePos,
+                                                        std::min<uint32_t>(make->count, 64));
         d.make.assign(text.begin(), std::find(text.begin(), text.end(), uint8_t{0}));
     }
     return d;

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/photo/custom_exif_data.h"
+#include "engine/photo/date_text.h"
 #include "engine/photo/exif_tag.h"
 #include "engine/photo/jpeg_segments.h"
 #include "engine/photo/photo_error.h"
@@ -79,6 +80,74 @@ void AddEmbeddedJpeg(ByteSource& src, uint64_t pos, uint64_t length, const std::
     }
 }
 
+namespace {
+
+uint64_t getU64(const uint8_t* p, ByteOrder o) {
+    const uint64_t a = GetU32(p, o), b = GetU32(p + 4, o);
+    return o == ByteOrder::Little ? a | (b << 32) : (a << 32) | b;
+}
+
+// The entries of a BigTIFF directory: tag, type, count, and the 8-byte value
+// field (inline data or an offset).
+struct BigEntry {
+    uint16_t tag, type;
+    uint64_t count;
+    uint8_t value[8];
+};
+
+bool readBigIfd(ByteSource& src, uint64_t at, ByteOrder o, std::vector<BigEntry>& out) {
+    out.clear();
+    if (at < 16 || at > src.size() || src.size() - at < 8) return false;
+    const uint64_t count = getU64(src.bytesAt(at, 8).data(), o);
+    if (count == 0 || count > 4096 || (src.size() - at - 8) / 20 < count) return false;
+    const std::vector<uint8_t> table = src.bytesAt(at + 8, static_cast<size_t>(20 * count));
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* e = table.data() + 20 * i;
+        BigEntry b{GetU16(e, o), GetU16(e + 2, o), getU64(e + 4, o), {}};
+        std::copy(e + 12, e + 20, b.value);
+        out.push_back(b);
+    }
+    return true;
+}
+
+bool bigDate(ByteSource& src, const std::vector<BigEntry>& dir, uint16_t tag, ByteOrder o,
+             TDateTime& out) {
+    for (const BigEntry& e : dir) {
+        if (e.tag != tag || e.type != tiff::kAscii || e.count < 19 || e.count > 64) continue;
+        TExifTag t;
+        t.type = tiff::kAscii;
+        t.count = static_cast<uint32_t>(e.count);
+        if (e.count <= 8) {
+            t.data.assign(e.value, e.value + e.count);
+        } else {
+            const uint64_t at = getU64(e.value, o);
+            if (at > src.size() || src.size() - at < e.count) return false;
+            t.data = src.bytesAt(at, static_cast<size_t>(e.count));
+        }
+        return ParseExifDate(&t, nullptr, out);
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ReadBigTiffDate(ByteSource& src, TDateTime& out) {
+    TiffHeader h;
+    if (!ReadTiffHeader(src, 0, h) || h.magic != 43 || src.size() < 16) return false;
+    std::vector<BigEntry> ifd0, exif;
+    if (!readBigIfd(src, getU64(src.bytesAt(8, 8).data(), h.order), h.order, ifd0)) return false;
+    for (const BigEntry& e : ifd0)
+        if (e.tag == tag::kExifPointer && e.count == 1) {
+            const uint64_t at = e.type == tiff::kLong || e.type == tiff::kIfd
+                                    ? GetU32(e.value, h.order)
+                                    : getU64(e.value, h.order);
+            readBigIfd(src, at, h.order, exif);
+        }
+    return bigDate(src, exif, tag::kDateTimeOriginal, h.order, out) ||
+           bigDate(src, exif, tag::kDateTimeDigitized, h.order, out) ||
+           bigDate(src, ifd0, tag::kDateTime, h.order, out);
+}
+
 PhotoLayout LocateTiffFileLayout(ByteSource& src) {
     PhotoLayout l;
     l.format = PhotoFormat::Tiff;
@@ -114,7 +183,8 @@ PhotoLayout LocateTiffFileLayout(ByteSource& src) {
         }
         // IFD0 and the Exif directory belong to the dates; the others (raw
         // images, previews) are only protected.
-        if (kind == DirKind::Chain || kind == DirKind::Sub) protect(l, dir.pos, dir.end() - dir.pos);
+        if (kind == DirKind::Chain || kind == DirKind::Sub)
+            protect(l, dir.pos, dir.end() - dir.pos);
         for (const IfdEntry& e : dir.entries) {
             std::vector<uint32_t> offsets;
             switch (e.tag) {
@@ -123,10 +193,12 @@ PhotoLayout LocateTiffFileLayout(ByteSource& src) {
                     if (ReadEntryNumbers(src, e, h.order, offsets, 64))
                         for (uint32_t o : offsets) todo.push_back({o, DirKind::Sub});
                     break;
-                case tag::kExifPointer:
-                    if (ReadEntryNumbers(src, e, h.order, offsets, 1))
-                        todo.push_back({offsets[0], DirKind::Exif});
+                case tag::kExifPointer: {
+                    uint32_t exif = 0;
+                    if (ReadEntryNumber(src, e, h.order, exif))
+                        todo.push_back({exif, DirKind::Exif});
                     break;
+                }
                 case tag::kMakerNote:
                     if (e.inside) protect(l, e.valuePos, e.byteCount);
                     break;

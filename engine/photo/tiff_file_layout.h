@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/datetime.h"
 #include "engine/photo/byte_source.h"
 #include "engine/photo/photo_layout.h"
 
@@ -16,6 +17,11 @@ namespace korv {
 // once (a loop ends at an offset already seen). Refuses BigTIFF and a C2PA
 // manifest (tag 0xCD41); an unreadable IFD0 is Malformed.
 PhotoLayout LocateTiffFileLayout(ByteSource& src);
+
+// The first valid date of a BigTIFF file (Exif DateTimeOriginal, then
+// DateTimeDigitized, then IFD0 DateTime), read only so that the run knows
+// the file holds one and logs why it is not written.
+bool ReadBigTiffDate(ByteSource& src, TDateTime& out);
 
 // A JPEG stream embedded at [pos, pos + length) of the file (a RAW preview):
 // its Exif block is listed as `where`, the rest of the stream is protected.

@@ -68,7 +68,8 @@ bool ReadEntryNumbers(ByteSource& src, const IfdEntry& e, ByteOrder order,
     const std::vector<uint8_t> raw = src.bytesAt(e.valuePos, static_cast<size_t>(e.byteCount));
     out.reserve(e.count);
     for (uint32_t i = 0; i < e.count; ++i)
-        out.push_back(isShort ? GetU16(raw.data() + 2 * i, order) : GetU32(raw.data() + 4 * i, order));
+        out.push_back(isShort ? GetU16(raw.data() + 2 * i, order)
+                              : GetU32(raw.data() + 4 * i, order));
     return true;
 }
 

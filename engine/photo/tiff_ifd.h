@@ -24,8 +24,8 @@ bool ReadTiffHeader(ByteSource& src, uint64_t base, TiffHeader& out);
 struct IfdEntry {
     uint16_t tag = 0, type = 0;
     uint32_t count = 0;
-    uint64_t entryPos = 0;  // the 12-byte entry, in the source
-    uint64_t valuePos = 0;  // the value: inside the entry when it takes 4 bytes or less
+    uint64_t entryPos = 0;   // the 12-byte entry, in the source
+    uint64_t valuePos = 0;   // the value: inside the entry when it takes 4 bytes or less
     uint64_t byteCount = 0;  // count x element size; 0 for an unknown type
     bool inside = true;      // the value lies within the source
     bool inlineValue() const { return byteCount <= 4; }

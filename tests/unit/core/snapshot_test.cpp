@@ -270,8 +270,8 @@ TEST(PathParts, PhotoExtensions) {
     for (const wchar_t* yes : {L"a.jpg", L"C:\\p\\A.JPEG", L"x.Jpe", L"C:\\d.jpg\\b.jpg", L"a.png",
                                L"b.RW2", L"c.Heic", L"d.hif", L"e.cr3", L"f.webp", L"g.nrw"})
         EXPECT_TRUE(HasPhotoExtension(yes)) << testing::PrintToString(std::wstring(yes));
-    for (const wchar_t* no : {L"a.jpg.bak", L"C:\\d.jpg\\b", L"jpg", L"a.jpgx", L"a.tif", L"a.raw",
-                              L"a.rw2.tmp"})
+    for (const wchar_t* no :
+         {L"a.jpg.bak", L"C:\\d.jpg\\b", L"jpg", L"a.jpgx", L"a.tif", L"a.raw", L"a.rw2.tmp"})
         EXPECT_FALSE(HasPhotoExtension(no)) << testing::PrintToString(std::wstring(no));
 }
 

@@ -80,7 +80,7 @@ public:
     FakePhotoWriter(FileSystem& fs, FakePhotoSource& source) : fs_(fs), source_(source) {}
     std::vector<std::pair<std::wstring, TDateTime>> writes;
     bool fail = false;
-    bool rewrite = false;  // a new file beside the photo takes its place
+    bool rewrite = false;    // a new file beside the photo takes its place
     uint32_t untouched = 0;  // untouched:: flags every result reports
     // Records the new value of a photo whose one date tag holds its reading.
     PhotoWriteResult WritePhotoDate(const std::wstring& path,

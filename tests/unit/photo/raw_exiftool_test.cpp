@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 
@@ -37,8 +38,10 @@ std::vector<std::string> LinesOf(const std::string& text) {
 class RawExiftool : public PhotoStoreTest {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists("/usr/bin/exiftool")) GTEST_SKIP() << "exiftool is not installed";
-        dir = std::filesystem::temp_directory_path() / ("korv-raw-oracle-" + std::to_string(::getpid()));
+        if (!std::filesystem::exists("/usr/bin/exiftool"))
+            GTEST_SKIP() << "exiftool is not installed";
+        dir = std::filesystem::temp_directory_path() /
+              ("korv-raw-oracle-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
     }
     void TearDown() override {
@@ -52,12 +55,13 @@ protected:
     }
     // Every date tag exiftool finds, in every copy, as "[group] Tag: value".
     std::vector<std::string> dates(const std::string& file) {
-        return LinesOf(Shell("exiftool -a -G1 -s -m -time:all -xmp-exif:all -xmp-tiff:all '" + file +
-                           "' 2>&1 | grep -v -e '^\\[System\\]' -e '^\\[Composite\\]'"));
+        return LinesOf(Shell("exiftool -a -G1 -s -m -time:all -xmp-exif:all -xmp-tiff:all '" +
+                             file + "' 2>&1 | grep -v -e '^\\[System\\]' -e '^\\[Composite\\]'"));
     }
     std::set<std::string> warnings(const std::string& file) {
         std::set<std::string> w;
-        for (const auto& l : LinesOf(Shell("exiftool -validate -warning -a -s '" + file + "' 2>&1")))
+        for (const auto& l :
+             LinesOf(Shell("exiftool -validate -warning -a -s '" + file + "' 2>&1")))
             if (l.find("Validate") == std::string::npos) w.insert(l);
         return w;
     }
@@ -86,6 +90,13 @@ TEST_F(RawExiftool, EveryCopyReadsTheNewDateAndValidationAddsNothing) {
                          RawFile(p.kind, big ? ByteOrder::Big : ByteOrder::Little).build()});
     }
     cases.push_back({"a.raf", RafFile()});
+    {
+        // A TIFF as ImageMagick and exiftool lay it out.
+        std::ifstream f(std::string(KORV_SOURCE_DIR) + "/tests/fixtures/photo/raw/tool_made.dng",
+                        std::ios::binary);
+        cases.push_back({"tool_made.dng", Bytes(std::istreambuf_iterator<char>(f), {})});
+        ASSERT_GT(cases.back().second.size(), 1000u);
+    }
     for (const auto& [fileName, bytes] : cases) {
         SCOPED_TRACE(fileName);
         const std::string before = save(bytes, "before-" + fileName);
@@ -99,7 +110,8 @@ TEST_F(RawExiftool, EveryCopyReadsTheNewDateAndValidationAddsNothing) {
         for (const std::string& line : now)
             EXPECT_NE(line.find("2016:01:02 03:04:05"), std::string::npos) << line;
         const std::set<std::string> old = warnings(before);
-        for (const std::string& w : warnings(after)) EXPECT_TRUE(old.count(w)) << "new warning: " << w;
+        for (const std::string& w : warnings(after))
+            EXPECT_TRUE(old.count(w)) << "new warning: " << w;
     }
 }
 

@@ -83,7 +83,8 @@ Bytes RawTiff::build() const {
             uint32_t count = e.tag.count;
             if (!e.dirs.empty()) {
                 value.assign(4 * e.dirs.size(), 0);
-                for (size_t k = 0; k < e.dirs.size(); ++k) PutU32(&value[4 * k], dirAt[e.dirs[k]], o);
+                for (size_t k = 0; k < e.dirs.size(); ++k)
+                    PutU32(&value[4 * k], dirAt[e.dirs[k]], o);
             } else if (e.blobOffset >= 0 || e.blobLength >= 0) {
                 value.assign(4, 0);
                 PutU32(value.data(),
@@ -127,8 +128,9 @@ const RawPreset kRawPresets[7] = {
 };
 
 std::vector<TagEntry> DateExifEntries(ByteOrder o) {
-    return {Ascii(0x9003, kRawDate), Ascii(0x9004, kRawDate), Ascii(0x9291, "250"),
-            Undefined(0x9000, {'0', '2', '3', '1'}), Short(0xA002, 16, o), Short(0xA003, 8, o)};
+    return {Ascii(0x9003, kRawDate), Ascii(0x9004, kRawDate),
+            Ascii(0x9291, "250"),    Undefined(0x9000, {'0', '2', '3', '1'}),
+            Short(0xA002, 16, o),    Short(0xA003, 8, o)};
 }
 
 namespace {
@@ -177,8 +179,9 @@ RawTiff RawFile(RawKind kind, ByteOrder o, size_t rawSize) {
                     DirPointer(0x8769, {1})};
     for (const TagEntry& e : DateExifEntries(o)) exif.entries.push_back(Plain(e));
     exif.entries.push_back(BlobData(0x927C, 7, 2));
-    raw.entries = {Plain(Long(0x00FE, 0, o)), Plain(Short(0x0100, 64, o)), Plain(Short(0x0101, 32, o)),
-                   Plain(Short(0x0103, 1, o)), BlobOffset(0x0111, 0), BlobLength(0x0117, 0)};
+    raw.entries = {Plain(Long(0x00FE, 0, o)),   Plain(Short(0x0100, 64, o)),
+                   Plain(Short(0x0101, 32, o)), Plain(Short(0x0103, 1, o)),
+                   BlobOffset(0x0111, 0),       BlobLength(0x0117, 0)};
     t.dirs = {ifd0, exif, raw};
     RawDir& d0 = t.dirs[0];
     switch (kind) {
@@ -186,8 +189,8 @@ RawTiff RawFile(RawKind kind, ByteOrder o, size_t rawSize) {
             d0.entries.push_back(Plain(Undefined(0xC612, {1, 4, 0, 0})));
             d0.entries.push_back(Plain(Ascii(0xC71B, "2015-08-13T12:34:56")));
             const std::string x = XmpPacket({{"exif:DateTimeOriginal", "2015-08-13T12:34:56.25"},
-                                              {"tiff:DateTime", "2015-08-13T12:34:56+02:00"}},
-                                             64);
+                                             {"tiff:DateTime", "2015-08-13T12:34:56+02:00"}},
+                                            64);
             TagEntry xmp = Undefined(0x02BC, Bytes(x.begin(), x.end()));
             xmp.type = 1;  // BYTE, as DNG writers store it
             d0.entries.push_back(Plain(xmp));
@@ -195,10 +198,10 @@ RawTiff RawFile(RawKind kind, ByteOrder o, size_t rawSize) {
             d0.entries.push_back(BlobOffset(0x0111, 1));
             d0.entries.push_back(BlobLength(0x0117, 1));
             // The raw image in tiles.
-            t.dirs[2].entries = {Plain(Long(0x00FE, 0, o)), Plain(Short(0x0100, 64, o)),
+            t.dirs[2].entries = {Plain(Long(0x00FE, 0, o)),   Plain(Short(0x0100, 64, o)),
                                  Plain(Short(0x0101, 32, o)), Plain(Short(0x0103, 1, o)),
                                  Plain(Short(0x0142, 64, o)), Plain(Short(0x0143, 32, o)),
-                                 BlobOffset(0x0144, 0), BlobLength(0x0145, 0)};
+                                 BlobOffset(0x0144, 0),       BlobLength(0x0145, 0)};
             break;
         }
         case RawKind::Cr2: {
@@ -247,18 +250,21 @@ Bytes RafFile(size_t rawSize) {
     jt.exif = DateExifEntries(ByteOrder::Big);
     const Bytes jpeg = Jpeg({ExifSegment(jt.build())});
     const Bytes cfaHeader = filler(64, 3), cfa = filler(rawSize, 9);
-    Bytes out(108, 0);
+    // One allocation, filled in place (GCC 12 warns falsely about growing
+    // a vector here).
+    Bytes out(108 + jpeg.size() + cfaHeader.size() + cfa.size(), 0);
     std::memcpy(out.data(), "FUJIFILMCCD-RAW 0201FF129502", 28);
     std::memcpy(out.data() + 28, "X-T0", 4);
+    std::memcpy(out.data() + 60, "0100", 4);  // the directory's version
     const uint32_t jpegAt = 108, cfaHeaderAt = jpegAt + static_cast<uint32_t>(jpeg.size()),
                    cfaAt = cfaHeaderAt + static_cast<uint32_t>(cfaHeader.size());
-    const uint32_t fields[6] = {jpegAt, static_cast<uint32_t>(jpeg.size()), cfaHeaderAt,
-                                static_cast<uint32_t>(cfaHeader.size()), cfaAt,
-                                static_cast<uint32_t>(cfa.size())};
+    const uint32_t fields[6] = {jpegAt,      static_cast<uint32_t>(jpeg.size()),
+                                cfaHeaderAt, static_cast<uint32_t>(cfaHeader.size()),
+                                cfaAt,       static_cast<uint32_t>(cfa.size())};
     for (int i = 0; i < 6; ++i) PutU32(&out[84 + 4 * i], fields[i], ByteOrder::Big);
-    out.insert(out.end(), jpeg.begin(), jpeg.end());
-    out.insert(out.end(), cfaHeader.begin(), cfaHeader.end());
-    out.insert(out.end(), cfa.begin(), cfa.end());
+    std::copy(jpeg.begin(), jpeg.end(), out.begin() + jpegAt);
+    std::copy(cfaHeader.begin(), cfaHeader.end(), out.begin() + cfaHeaderAt);
+    std::copy(cfa.begin(), cfa.end(), out.begin() + cfaAt);
     return out;
 }
 

@@ -12,11 +12,11 @@
 namespace korv::test {
 
 struct RawEntry {
-    TagEntry tag;            // id and type; count and data unless a reference below
-    std::vector<int> dirs;   // the value is the offsets of these directories (LONG)
-    int blobOffset = -1;     // the value is the offset of this blob (LONG)
-    int blobLength = -1;     // the value is the size of this blob (LONG)
-    int blobData = -1;       // the value is this blob itself (its type kept)
+    TagEntry tag;           // id and type; count and data unless a reference below
+    std::vector<int> dirs;  // the value is the offsets of these directories (LONG)
+    int blobOffset = -1;    // the value is the offset of this blob (LONG)
+    int blobLength = -1;    // the value is the size of this blob (LONG)
+    int blobData = -1;      // the value is this blob itself (its type kept)
 };
 RawEntry Plain(TagEntry t);
 RawEntry DirPointer(uint16_t id, std::vector<int> dirs);
@@ -31,11 +31,11 @@ struct RawDir {
 
 struct RawTiff {
     ByteOrder order = ByteOrder::Little;
-    uint16_t magic = 42;     // 'RO' for ORF, 0x55 for RW2, 43 for BigTIFF
-    Bytes afterHeader;       // bytes between the 8-byte header and IFD0
+    uint16_t magic = 42;       // 'RO' for ORF, 0x55 for RW2, 43 for BigTIFF
+    Bytes afterHeader;         // bytes between the 8-byte header and IFD0
     std::vector<RawDir> dirs;  // dirs[0] is IFD0
     std::vector<Bytes> blobs;
-    Bytes trailer;           // after everything
+    Bytes trailer;  // after everything
     Bytes build() const;
     mutable std::vector<uint32_t> dirAt, blobAt;  // filled by build()
 };

@@ -33,12 +33,14 @@ void ExpectOnlyDatesChanged(const Bytes& before, const Bytes& after) {
     ASSERT_EQ(before.size(), after.size());
     std::vector<std::pair<size_t, size_t>> dates;
     for (const std::string& text : {kOld, kOldXmp})
-        for (size_t at = Find(before, text); at != std::string::npos; at = Find(before, text, at + 1))
+        for (size_t at = Find(before, text); at != std::string::npos;
+             at = Find(before, text, at + 1))
             dates.push_back({at, at + text.size()});
     for (size_t i = 0; i < before.size(); ++i) {
         if (before[i] == after[i]) continue;
-        const bool inDate = std::any_of(dates.begin(), dates.end(),
-                                        [i](const auto& d) { return d.first <= i && i < d.second; });
+        const bool inDate = std::any_of(dates.begin(), dates.end(), [i](const auto& d) {
+            return d.first <= i && i < d.second;
+        });
         ASSERT_TRUE(inDate) << "byte " << i << " changed outside the dates";
     }
 }
@@ -55,7 +57,9 @@ protected:
     const Bytes& file() { return volume.bytes(name); }
     PhotoVolume::Node& node() { return volume.node(name); }
     PhotoDateResult read() { return ReadPhotoDate(volume, name); }
-    PhotoWriteResult write(const PhotoDateMapping& m) { return WritePhotoDate(volume, name, m, services); }
+    PhotoWriteResult write(const PhotoDateMapping& m) {
+        return WritePhotoDate(volume, name, m, services);
+    }
     bool write(TDateTime v) { return write(SetEveryPhotoDateTo(v)).ok(); }
 };
 
@@ -73,8 +77,9 @@ TEST_F(RawWrite, EveryCopyShiftsInPlaceAndNothingElseChanges) {
             const bool dng = p.kind == RawKind::Dng, rw2 = p.kind == RawKind::Rw2;
             cases.push_back({std::string(p.name) + (o == ByteOrder::Little ? " II" : " MM"),
                              RawFile(p.kind, o).build(), rw2 ? 6u : 3u,
-                             dng ? untouched::kDngPreviewDates
-                                 : p.kind == RawKind::Nef ? 0u : untouched::kMakerNoteDates});
+                             dng                      ? untouched::kDngPreviewDates
+                             : p.kind == RawKind::Nef ? 0u
+                                                      : untouched::kMakerNoteDates});
         }
     cases.push_back({"raf", RafFile(), 3, 0});
     for (const Case& c : cases) {
@@ -183,6 +188,20 @@ TEST_F(RawWrite, RefusedFilesStayByteIdentical) {
     }
 }
 
+TEST_F(RawWrite, ABigTiffDateIsReadSoThatTheRunSaysWhyItIsNotWritten) {
+    // "II+", 8-byte offsets, IFD0 at 16 with DateTime; its text at 44.
+    Bytes big = {'I', 'I', 43, 0, 8, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+    const Bytes entry = {0x32, 0x01, 2, 0, 20, 0, 0, 0, 0, 0, 0, 0, 52, 0, 0, 0, 0, 0, 0, 0};
+    big.insert(big.end(), entry.begin(), entry.end());
+    big.resize(52, 0);  // the next-directory offset
+    big.insert(big.end(), kOld.begin(), kOld.end());
+    big.push_back(0);
+    put(big, L".dng");
+    EXPECT_EQ(Ms(read().value), Ms(At(2015, 8, 13, 12, 34, 56)));
+    EXPECT_EQ(write(PlusOneHour()).failure, PhotoFailure::BigTiff);
+    EXPECT_EQ(file(), big);
+}
+
 // A sink that records what it is handed, and answers as told.
 class RecordingSink : public PhotoUndoSink {
 public:
@@ -212,7 +231,8 @@ TEST_F(RawWrite, UndoKeepsTheOriginalBytesFirst) {
     ASSERT_FALSE(sink.ranges.empty());
     // Putting the kept ranges back gives the original file.
     Bytes undone = file();
-    for (const BytePatch& k : sink.ranges) std::copy(k.bytes.begin(), k.bytes.end(), undone.begin() + k.pos);
+    for (const BytePatch& k : sink.ranges)
+        std::copy(k.bytes.begin(), k.bytes.end(), undone.begin() + k.pos);
     EXPECT_EQ(undone, before);
 
     sink.answer = KeepResult::OverCap;
@@ -252,7 +272,8 @@ protected:
     }
     PhotoWriteResult writeLayout(const PhotoDateMapping& m) {
         ErrorCode e = err::kSuccess;
-        auto f = volume.openFile(path, FileAccess::ReadWrite, share::kRead, Disposition::OpenExisting, e);
+        auto f = volume.openFile(path, FileAccess::ReadWrite, share::kRead,
+                                 Disposition::OpenExisting, e);
         FileSource src(*f);
         return WriteContainerLayout(volume, path, f, src, layout, m, services);
     }
@@ -315,6 +336,32 @@ TEST_F(ContainerWriter, AGrowingPacketIsAppendedFirstThenPointedAt) {
     EXPECT_EQ(volume.node(path).writes.front().pos, photo.size());
 }
 
+TEST_F(ContainerWriter, AGrowingPacketCanRebuildTheFileWithTheOtherPatchesCarried) {
+    const std::string packet = CompactXmpPacket("exif:DateTimeOriginal=\"2015-08-13T12:34:56\"");
+    const uint64_t packetAt = photo.size();
+    photo.insert(photo.end(), packet.begin(), packet.end());
+    MetadataBlock x;
+    x.kind = MetadataBlock::Kind::Xmp;
+    x.extents = {FileExtent{packetAt, packet.size()}};
+    x.grow = [&](ByteSource&, const std::string& newPacket) {
+        XmpGrowthPlan g;
+        g.rebuild = {OutputPiece::Source(0, packetAt),
+                     OutputPiece::Bytes(Bytes(newPacket.begin(), newPacket.end()))};
+        return g;
+    };
+    layout.blocks.push_back(x);
+    put(photo);
+    ASSERT_TRUE(writeLayout(SetEveryPhotoDateTo(At(2016, 1, 2, 3, 4, 5, 7))).ok());
+    const Bytes& after = file();
+    EXPECT_EQ(volume.fileCount(), 1u);  // the new file took the photo's place
+    EXPECT_NE(Find(after, "exif:DateTimeOriginal=\"2016-01-02T03:04:05.007\""), std::string::npos);
+    // The TIFF block's dates, in both extents, and its checksum came along.
+    EXPECT_EQ(Count(after, "2016:01:02 03:04:05"), 2u);
+    EXPECT_NE(Find(after, "2016:01:"), std::string::npos);
+    EXPECT_EQ(GetU32(after.data() + 10 + cut + 2, ByteOrder::Big),
+              PhotoCrc32(after.data() + 10, cut));
+}
+
 TEST(XmpDateText, Parses) {
     const struct {
         const char* text;
@@ -334,7 +381,9 @@ TEST(XmpDateText, Parses) {
         SCOPED_TRACE(c.text);
         TDateTime v = 0;
         ASSERT_EQ(ParseXmpDateText(c.text, v), c.ok);
-        if (c.ok) EXPECT_EQ(Ms(v), Ms(At(2015, 8, 13, c.h, c.mi, c.s, c.ms)));
+        if (c.ok) {
+            EXPECT_EQ(Ms(v), Ms(At(2015, 8, 13, c.h, c.mi, c.s, c.ms)));
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/path_parts.h"
 #include "engine/photo/photo_format.h"
 #include "engine/photo/raf_layout.h"
 #include "engine/photo/tiff_file_layout.h"
@@ -23,10 +24,23 @@ TEST(PhotoFormatSniff, TheContentDecides) {
     Bytes rw2 = Head(std::string("IIU\0\x18\0\0\0", 8));
     std::memcpy(rw2.data() + 8, kRw2Signature, 16);
     Bytes rw2Unsigned = Head(std::string("IIU\0\x18\0\0\0", 8));
-    const Bytes ftypHeic = Head(std::string("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24));
-    const Bytes ftypCompatible = Head(std::string("\0\0\0\x18" "ftypmsf1\0\0\0\0msf1avif", 24));
-    const Bytes ftypCr3 = Head(std::string("\0\0\0\x18" "ftypcrx \0\0\0\x01" "crx isom", 24));
-    const Bytes ftypVideo = Head(std::string("\0\0\0\x18" "ftypmp42\0\0\0\0mp42isom", 24));
+    const Bytes ftypHeic = Head(
+        std::string("\0\0\0\x18"
+                    "ftypheic\0\0\0\0mif1heic",
+                    24));
+    const Bytes ftypCompatible = Head(
+        std::string("\0\0\0\x18"
+                    "ftypmsf1\0\0\0\0msf1avif",
+                    24));
+    const Bytes ftypCr3 = Head(
+        std::string("\0\0\0\x18"
+                    "ftypcrx \0\0\0\x01"
+                    "crx isom",
+                    24));
+    const Bytes ftypVideo = Head(
+        std::string("\0\0\0\x18"
+                    "ftypmp42\0\0\0\0mp42isom",
+                    24));
     const struct {
         const char* what;
         Bytes head;
@@ -41,7 +55,11 @@ TEST(PhotoFormatSniff, TheContentDecides) {
         {"ORF MMOR", Head("MMOR"), PhotoFormat::Tiff},
         {"RW2", rw2, PhotoFormat::Tiff},
         {"IIU without the RW2 signature", rw2Unsigned, PhotoFormat::Unknown},
-        {"CR2", Head(std::string("II*\0\x10\0\0\0" "CR\2\0", 12)), PhotoFormat::Tiff},
+        {"CR2",
+         Head(std::string("II*\0\x10\0\0\0"
+                          "CR\2\0",
+                          12)),
+         PhotoFormat::Tiff},
         {"RAF", Head("FUJIFILMCCD-RAW 0201"), PhotoFormat::Raf},
         {"HEIC", ftypHeic, PhotoFormat::Bmff},
         {"AVIF as compatible brand", ftypCompatible, PhotoFormat::Bmff},
@@ -59,6 +77,18 @@ TEST(PhotoFormatSniff, TheContentDecides) {
         MemorySource src(c.head.data(), c.head.size());
         EXPECT_EQ(SniffPhotoFormat(src), c.format);
     }
+}
+
+TEST(PhotoFormatSniff, EveryPhotoExtensionNamesAFamily) {
+    for (const wchar_t* ext :
+         {L".jpg", L".JPEG", L".jpe", L".dng", L".Cr2", L".nef", L".nrw", L".arw", L".orf", L".rw2",
+          L".pef", L".raf", L".cr3", L".heic", L".heif", L".hif", L".avif", L".png", L".webp"}) {
+        const std::wstring name = std::wstring(L"C:\\p\\a") + ext;
+        EXPECT_TRUE(HasPhotoExtension(name));
+        EXPECT_NE(PhotoFormatOfName(name), PhotoFormat::Unknown);
+    }
+    EXPECT_EQ(PhotoFormatOfName(L"a.HIF"), PhotoFormat::Bmff);
+    EXPECT_EQ(PhotoFormatOfName(L"a.tif"), PhotoFormat::Unknown);
 }
 
 bool Covers(const PhotoLayout& l, uint64_t from, uint64_t length) {
@@ -106,7 +136,8 @@ TEST(TiffFileLayout, Rw2JpgFromRawIsABlockAndTheRestOfThePreviewIsProtected) {
     EXPECT_EQ(l.refused, PhotoFailure::None);
     const MetadataBlock* j = Block(l, "JpgFromRaw");
     ASSERT_NE(j, nullptr);
-    const uint64_t jpegAt = t.blobAt[3], exifAt = j->extents[0].pos, exifEnd = exifAt + j->extents[0].length;
+    const uint64_t jpegAt = t.blobAt[3], exifAt = j->extents[0].pos,
+                   exifEnd = exifAt + j->extents[0].length;
     EXPECT_EQ(Text(b, static_cast<size_t>(exifAt), 2), "II");
     EXPECT_TRUE(Covers(l, jpegAt, exifAt - jpegAt));
     EXPECT_TRUE(Covers(l, exifEnd, jpegAt + t.blobs[3].size() - exifEnd));
@@ -118,6 +149,7 @@ TEST(TiffFileLayout, LoopsEndAndEveryDirectoryIsReadOnce) {
     t.dirs[0].next = 2;  // IFD0 -> raw -> IFD0 -> ...
     t.dirs[2].next = 0;
     t.dirs[2].entries.push_back(DirPointer(0x014A, {2, 0}));  // and a SubIFD naming itself
+    t.dirs[2].entries.push_back(DirPointer(0x8769, {}));      // an Exif pointer without a value
     const Bytes b = t.build();
     MemorySource src(b.data(), b.size());
     const PhotoLayout l = LocateTiffFileLayout(src);

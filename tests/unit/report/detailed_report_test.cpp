@@ -80,6 +80,36 @@ TEST(ReportPage, CellsComeBackByRowAndColumn) {
     EXPECT_EQ(page.cell(0, 0), L"");
 }
 
+// Files of one folder come one after the other: their folder text is held
+// once. The page that meets each folder only once a row apart holds it for
+// every row, and both read back the same cells.
+TEST(ReportPage, AFolderRepeatedRowAfterRowIsHeldOnce) {
+    const std::wstring folders[] = {L"C:\\" + std::wstring(100, L'f'),
+                                    L"C:\\" + std::wstring(100, L'g')};
+    ReportPage together(ItemKind::File), apart(ItemKind::File);
+    constexpr int kRows = 3000;
+    auto addRow = [](ReportPage& page, const std::wstring& folder, int r) {
+        const std::wstring name = L"n" + std::to_wstring(r), stamp = L"s" + std::to_wstring(r);
+        const std::wstring_view cells[] = {name, folder, L"-", stamp};
+        page.addRow(cells, 4);
+    };
+    for (int r = 0; r < kRows; ++r) {
+        // Runs of 1000 rows per folder, the last run back in the first folder.
+        addRow(together, folders[(r / 1000) % 2], r);
+        addRow(apart, folders[r % 2], r);
+    }
+    for (int r = 0; r < kRows; r += 7) {
+        SCOPED_TRACE(r);
+        for (int c : {col::kName, col::kNewName, col::kAttributesOld}) {
+            EXPECT_EQ(together.cell(r, c), apart.cell(r, c));
+        }
+        EXPECT_EQ(together.cell(r, col::kFolder), folders[(r / 1000) % 2]);
+        EXPECT_EQ(apart.cell(r, col::kFolder), folders[r % 2]);
+    }
+    // About 600 KB of folder texts held by one page and not the other.
+    EXPECT_LT(together.memoryBytes() + 400'000, apart.memoryBytes());
+}
+
 TEST(ReportPage, FailureCellsOfFilesNameTheHolderOfFoldersThemselves) {
     struct Case {
         ItemKind kind;

@@ -1,10 +1,15 @@
 // The photo date benchmark.
 //   photo_bench make <dir> <count> [photo]  writes <count> sample photos, or
 //                                           copies of the given photo
-//   photo_bench read <dir> <count>          reads the photo date of each
-//   photo_bench shift <dir> <count>         shifts every date of each by one
+//   photo_bench makeraw <dir> <count> <format> <MiB>
+//                                           writes <count> RAW files of a
+//                                           format (dng, cr2, nef, arw, pef,
+//                                           orf, rw2, raf) of about <MiB>
+//   photo_bench read <dir> <count> [.ext]   reads the photo date of each
+//   photo_bench shift <dir> <count> [.ext]  shifts every date of each by one
 //                                           hour, each from its own value
-// Prints the seconds taken and how many photos succeeded.
+// Files are named photo<i><ext> (".jpg" unless given). Prints the seconds
+// taken, how many photos succeeded and the bytes read per photo.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -18,13 +23,14 @@
 #include "posix_file_system.h"
 #include "sys/thumbnail_scaler.h"
 #include "tests/unit/photo/photo_fixtures.h"
+#include "tests/unit/photo/raw_fixtures.h"
 
 using namespace korv;
 
 namespace {
 
-std::wstring photoPath(const std::string& dir, int i) {
-    const std::string p = dir + "/photo" + std::to_string(i) + ".jpg";
+std::wstring photoPath(const std::string& dir, int i, const std::string& ext) {
+    const std::string p = dir + "/photo" + std::to_string(i) + ext;
     return std::wstring(p.begin(), p.end());
 }
 
@@ -55,18 +61,41 @@ test::Bytes samplePhoto(int i) {
     return photo;
 }
 
+// A RAW file of the format with `rawSize` bytes of image data.
+bool rawFile(const std::string& format, size_t rawSize, test::Bytes& out) {
+    using namespace korv::test;
+    if (format == "raf") {
+        out = RafFile(rawSize);
+        return true;
+    }
+    for (const RawPreset& p : kRawPresets)
+        if (format == p.name) {
+            const bool big = p.kind == RawKind::Nef || p.kind == RawKind::Pef;
+            out = RawFile(p.kind, big ? ByteOrder::Big : ByteOrder::Little, rawSize).build();
+            return true;
+        }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4 && !(argc == 5 && std::string(argv[1]) == "make")) {
-        std::fprintf(stderr, "usage: photo_bench make|read|shift <dir> <count> [photo]\n");
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (argc < 4 || argc > 6 || (mode == "makeraw" && argc != 6)) {
+        std::fprintf(stderr, "usage: photo_bench make|makeraw|read|shift <dir> <count> [...]\n");
         return 2;
     }
     test::Bytes model;
-    if (argc == 5) {
+    std::string ext = ".jpg";
+    if (mode == "make" && argc == 5) {
         std::ifstream in(argv[4], std::ios::binary);
         model.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         if (model.empty()) return 2;
+    } else if (mode == "makeraw") {
+        ext = std::string(".") + argv[4];
+        if (!rawFile(argv[4], static_cast<size_t>(std::atoi(argv[5])) << 20, model)) return 2;
+    } else if (argc == 5) {
+        ext = argv[4];
     }
     // What an offset run hands the store: each date moves from its own value.
     const PhotoDateMapping laterByAnHour = [](TDateTime v) -> std::optional<TDateTime> {
@@ -74,7 +103,7 @@ int main(int argc, char** argv) {
         if (!DateTimeToMs(v, ms)) return std::nullopt;
         return MsToDateTime(ms + 3600 * 1000);
     };
-    const std::string mode = argv[1], dir = argv[2];
+    const std::string dir = argv[2];
     const int count = std::atoi(argv[3]);
     bench::PosixFileSystem fs;
     auto scaler = NewPlatformThumbnailScaler();
@@ -83,8 +112,8 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     int ok = 0;
     for (int i = 0; i < count; ++i) {
-        const std::wstring path = photoPath(dir, i);
-        if (mode == "make") {
+        const std::wstring path = photoPath(dir, i, ext);
+        if (mode == "make" || mode == "makeraw") {
             const test::Bytes b = model.empty() ? samplePhoto(i) : model;
             std::ofstream(bench::Narrow(path), std::ios::binary)
                 .write(reinterpret_cast<const char*>(b.data()),
@@ -100,6 +129,7 @@ int main(int argc, char** argv) {
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%s %d/%d %.3f\n", mode.c_str(), ok, count, seconds);
+    std::printf("%s %d/%d %.3f %llu\n", mode.c_str(), ok, count, seconds,
+                static_cast<unsigned long long>(count ? bench::BytesRead / count : 0));
     return ok == count ? 0 : 1;
 }

@@ -40,6 +40,7 @@ public:
             if (n == 0) break;
             got += static_cast<size_t>(n);
             pos_ += static_cast<uint64_t>(n);
+            BytesRead += static_cast<uint64_t>(n);
         }
         return err::kSuccess;
     }

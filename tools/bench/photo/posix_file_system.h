@@ -36,4 +36,7 @@ public:
 
 std::string Narrow(const std::wstring& s);
 
+// Every byte the benchmark's files have read so far.
+inline uint64_t BytesRead = 0;
+
 }  // namespace korv::bench

@@ -10,9 +10,20 @@
 # repeated shift is the same work again (one hour more). exiv2 and exiftool,
 # ten to a thousand times slower, run once.
 # Usage: tools/bench/photo/run.sh [count] [repeat]   (default 2000 7)
+#
+# RAW mode: tools/bench/photo/run.sh raw [formats] [count] [MiB]
+# (default dng,nef,orf,pef,arw,cr2,rw2,raf 20 30): one format at a time,
+# `count` synthetic files of about MiB each per tool, made by the benchmark
+# from the test builder. It clears the page cache first where the machine
+# allows it (else says the cache is warm), then times korvane, exiftool
+# (-overwrite_original -AllDates+=1) and, where exiv2 writes the format in
+# place, exiv2 -a, each shifting every date by +1 h on its own copies (whole
+# process runs, start-up included); and
+# reading the date, korvane against exiftool -fast2. It prints the ratios,
+# the bytes korvane read per file, and the dates each tool's copy holds
+# after the shift as exiftool and exiv2 read them. Another format joins by
+# teaching `photo_bench makeraw` to make it.
 set -e
-count=${1:-2000}
-repeat=${2:-7}
 src=$(cd "$(dirname "$0")/../../.." && pwd)
 build=${BENCH_BUILD:-$src/build/bench}
 work=$(mktemp -d)
@@ -22,6 +33,66 @@ cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPIL
       -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" --target photo_bench -j 2 >/dev/null
 bench=$build/tools/bench/photo/photo_bench
+
+now() { date +%s.%N; }
+# Seconds a command takes (its output dropped).
+timed() {
+  t0=$(now); "$@" >/dev/null 2>&1 || true; t1=$(now)
+  echo "$t1 - $t0" | bc
+}
+ms() { echo "scale=1; $1 * 1000 / 1" | bc; }
+ratio() { echo "scale=2; $1 / $2" | bc; }
+
+if [ "${1:-}" = raw ]; then
+  formats=$(echo "${2:-dng,nef,orf,pef,arw,cr2,rw2,raf}" | tr , ' ')
+  count=${3:-20}
+  mib=${4:-30}
+  cold() {
+    sync
+    if (echo 3 >/proc/sys/vm/drop_caches) 2>/dev/null; then echo cold; else echo warm; fi
+  }
+  printf '%-4s %-5s %10s %10s %10s %8s %8s   %9s %10s %7s %9s\n' fmt cache korvane exiftool exiv2 \
+    "tool/k" "exiv2/k" "k read" "-fast2" "-fast2/k" "read/file"
+  for f in $formats; do
+    rm -rf "$work/korv" "$work/exiftool" "$work/exiv2"
+    for tool in korv exiftool exiv2; do
+      mkdir -p "$work/$tool"
+      $bench makeraw "$work/$tool" "$count" "$f" "$mib" >/dev/null
+    done
+    cache=$(cold)
+    korv_r=$(timed "$bench" read "$work/korv" "$count" ".$f")
+    cold >/dev/null
+    exiftool_r=$(timed exiftool -q -fast2 -DateTimeOriginal "$work/exiftool")
+    cold >/dev/null
+    t0=$(now); out=$($bench shift "$work/korv" "$count" ".$f"); t1=$(now)
+    korv_w=$(echo "$t1 - $t0" | bc)
+    read_per_file=$(echo "$out" | cut -d' ' -f4)
+    cold >/dev/null
+    # -m: the synthetic files have minor faults that exiftool otherwise stops at.
+    exiftool_w=$(timed exiftool -q -m -overwrite_original -AllDates+=1 "$work/exiftool")
+    case $f in
+      dng|nef|orf|pef|arw)
+        cold >/dev/null
+        exiv2_w=$(timed sh -c "exiv2 -q -a +01:00:00 ad '$work'/exiv2/*.$f")
+        exiv2_ms=$(ms "$exiv2_w"); exiv2_ratio=$(ratio "$exiv2_w" "$korv_w") ;;
+      *) exiv2_ms=-; exiv2_ratio=- ;;
+    esac
+    printf '%-4s %-5s %8sms %8sms %8sms %7sx %7sx   %7sms %8sms %6sx %9s\n' "$f" "$cache" \
+      "$(ms "$korv_w")" "$(ms "$exiftool_w")" "$exiv2_ms" "$(ratio "$exiftool_w" "$korv_w")" \
+      "$exiv2_ratio" "$(ms "$korv_r")" "$(ms "$exiftool_r")" "$(ratio "$exiftool_r" "$korv_r")" \
+      "$read_per_file"
+    for tool in korv exiftool exiv2; do
+      [ "$tool" = exiv2 ] && [ "$exiv2_ms" = - ] && continue
+      file=$work/$tool/photo0.$f
+      echo "     $tool copy: exiftool [$(exiftool -s3 -DateTimeOriginal -CreateDate -ModifyDate "$file" | tr '\n' ' ')]" \
+           "exiv2 [$(exiv2 -q -K Exif.Photo.DateTimeOriginal -K Exif.Photo.DateTimeDigitized -K Exif.Image.DateTime -Pv pr "$file" 2>/dev/null | tr '\n' ' ')]"
+    done
+  done
+  exit 0
+fi
+
+count=${1:-2000}
+repeat=${2:-7}
 loop=$work/minimal_loop
 cc -O2 -o "$loop" "$src/tools/bench/photo/minimal_loop.c"
 
@@ -35,15 +106,7 @@ exiftool -q -overwrite_original -Make=Camera -Model="Model 1600" \
   -XMP-exif:DateTimeOriginal="2015:08:13 12:34:56.120" -XMP-exif:DateTimeDigitized="2015:08:13 12:34:57.345" \
   -XMP-tiff:DateTime="2015:08:14 09:00:00.678" "-ThumbnailImage<=$work/thumb.jpg" "$camera"
 
-now() { date +%s.%N; }
-# Seconds a command takes (its output dropped).
-timed() {
-  t0=$(now); "$@" >/dev/null 2>&1 || true; t1=$(now)
-  echo "$t1 - $t0" | bc
-}
 less() { [ -z "$2" ] || [ "$(echo "$1 < $2" | bc)" = 1 ]; }
-ms() { echo "scale=1; $1 * 1000 / 1" | bc; }
-ratio() { echo "scale=2; $1 / $2" | bc; }
 
 # Fresh copies of the photo set $2 ("small" or "camera") in folder $1.
 fresh() {

@@ -74,6 +74,28 @@ private:
     RunListener& inner_;
 };
 
+// The processor time this process has used so far, user and kernel, in
+// seconds. On a machine shared with other work a run's wall-clock time
+// mostly follows how often the scheduler lets it run; its own processor
+// time does not (though it leaves out what the Wine server does for it).
+double CpuSeconds() {
+#if defined(_WIN32)
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
+    auto seconds = [](const FILETIME& t) {
+        return static_cast<double>((uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime) / 1e7;
+    };
+    return seconds(kernel) + seconds(user);
+#else
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+#endif
+}
+
 double MegaBytes(size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
 
 // The process's working set now and at its peak, in bytes (natively: the
@@ -168,19 +190,21 @@ int main(int argc, char** argv) {
     const char* holder = "the report model";
 #endif
 
-    std::vector<double> on, off, insideOn, insideOff, pumpOn, pumpOff;
+    std::vector<double> on, off, insideOn, insideOff, pumpOn, pumpOff, cpuOn, cpuOff;
     size_t rows = 0, modelBytes = 0, afterOnNow = 0, peak = 0;
     uint32_t failed = 0;
     for (int run = 0; run < 2 * kRoundsPerMode; ++run) {
         const bool detail = run % 2 == 0;
         settings.F_OtherDetail = detail;
-        fi.F_Hidden = (run / 2) % 2 == 0 ? cbChecked : cbUnchecked;
+        fi.F_Hidden = run % 2 == 0 ? cbChecked : cbUnchecked;
         env.F_IntItems = {L"C:\\Bench"};
         TimedListener timed(listener);
         TProcess process(fi, fo, env, services, {&timed}, pump);
         pumpSeconds = 0;
+        const double cpuStart = CpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         process.Execute();
+        (detail ? cpuOn : cpuOff).push_back(CpuSeconds() - cpuStart);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         (detail ? on : off).push_back(seconds);
@@ -202,6 +226,8 @@ int main(int argc, char** argv) {
     std::printf("detailed logging off       %.3f s  %.2f us/file\n", tOff, tOff / files * 1e6);
     std::printf("detailed logging on        %.3f s  %.2f us/file\n", tOn, tOn / files * 1e6);
     std::printf("ratio on/off               %.3f  (goal < 1.10)\n", tOn / tOff);
+    std::printf("processor time             on %.3f s, off %.3f s, ratio %.3f\n", Median(cpuOn),
+                Median(cpuOff), Median(cpuOn) / Median(cpuOff));
     std::printf("inside the report listener on %.3f s  %.2f us/file, off %.3f s  %.2f us/file\n",
                 Median(insideOn), Median(insideOn) / files * 1e6, Median(insideOff),
                 Median(insideOff) / files * 1e6);

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "tests/unit/photo/photo_fixtures.h"
+#include "tests/unit/photo/raw_fixtures.h"
 
 using namespace korv;
 using namespace korv::test;
@@ -80,5 +81,12 @@ int main(int argc, char** argv) {
         "exif:Fired='False'/></exif:Flash></rdf:Description></rdf:RDF></x:xmpmeta>"
         "\n      <?xpacket end='w'?>";
     save(dir, "varied.jpg", Jpeg({JfifSegment(), ExifSegment(varied.build()), XmpSegment(zoned)}));
+
+    // RAW files of every kind, small, in both byte orders.
+    for (const RawPreset& p : kRawPresets)
+        for (ByteOrder o : {ByteOrder::Little, ByteOrder::Big})
+            save(dir, std::string("raw_") + p.name + (o == ByteOrder::Little ? "_ii" : "_mm"),
+                 RawFile(p.kind, o, 256).build());
+    save(dir, "raw_raf", RafFile(256));
     return 0;
 }

@@ -9,6 +9,10 @@
 // "report folders|files" brings the detailed report window's page to the
 // front and drags its splitter up, so that the failure area shows below the
 // list; "report hide" closes that window again.
+// "failures <file> <folder>" makes a real run, with detailed logging, in
+// which two items fail for real: the file is held open here without
+// sharing, and the folder (selected at start) is removed before the run.
+// Then "Details" shows the report window with its rows and failures.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -303,6 +307,55 @@ int hideReport() {
     return 0;
 }
 
+// A real run with failures (see the head of this file).
+int failingRun(HWND window, const wchar_t* heldFile, const wchar_t* vanishingFolder) {
+    HWND simulate = child(window, L"Button", L"Simulation mode");
+    HWND detail = child(window, L"Button", L"Detailed logging");
+    HWND apply = child(window, L"Button", L"Apply");
+    HWND details = child(window, L"Button", L"Details");
+    HWND log = child(window, L"RICHEDIT50W", nullptr);
+    if (!simulate || !detail || !apply || !details || !log)
+        return fail("main window without its switches, Apply, Details or log");
+    // Successes are listed after a real run only with detailed logging.
+    if (SendMessageW(detail, BM_GETCHECK, 0, 0) != BST_CHECKED)
+        PostMessageW(detail, BM_CLICK, 0, 0);
+    if (SendMessageW(simulate, BM_GETCHECK, 0, 0) == BST_CHECKED)
+        PostMessageW(simulate, BM_CLICK, 0, 0);
+    if (!waitFor(
+            [&] {
+                return SendMessageW(detail, BM_GETCHECK, 0, 0) == BST_CHECKED &&
+                       SendMessageW(simulate, BM_GETCHECK, 0, 0) != BST_CHECKED &&
+                       IsWindowEnabled(apply);
+            },
+            20))
+        return fail("detailed logging not ticked or simulation not unticked");
+
+    if (!RemoveDirectoryW(vanishingFolder)) return fail("the folder to vanish could not be removed");
+    HANDLE held = CreateFileW(heldFile, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (held == INVALID_HANDLE_VALUE) return fail("the file to hold could not be opened");
+    PostMessageW(apply, BM_CLICK, 0, 0);
+    // Apply stays disabled after a run until an option changes; the
+    // simulation switch is enabled again when the run has ended.
+    const bool ended = waitFor(
+        [&] {
+            return !IsWindowEnabled(apply) && IsWindowEnabled(simulate) && textLength(log) > 0;
+        },
+        120);
+    CloseHandle(held);
+    if (!ended) return fail("the real run did not end");
+
+    PostMessageW(details, BM_CLICK, 0, 0);
+    if (!waitFor(
+            [&] {
+                HWND report = FindWindowW(L"TREP_Form", nullptr);
+                return report && IsWindowVisible(report);
+            },
+            20))
+        return fail("Details did not show the report window");
+    std::printf("real run with failures ended, report shown\n");
+    return 0;
+}
+
 int wmain(int argc, wchar_t** argv) {
     if (argc == 3 && lstrcmpW(argv[1], L"report") == 0) {
         if (lstrcmpW(argv[2], L"hide") == 0) return hideReport();
@@ -314,6 +367,8 @@ int wmain(int argc, wchar_t** argv) {
             60))
         return fail("no visible main window");
     if (argc == 3 && lstrcmpW(argv[1], L"--page") == 0) return showPage(window, _wtoi(argv[2]));
+    if (argc == 4 && lstrcmpW(argv[1], L"failures") == 0)
+        return failingRun(window, argv[2], argv[3]);
     if (argc > 1) return pages(window, argv[1]);
 
     HWND simulate = child(window, L"Button", L"Simulation mode");

@@ -1,0 +1,226 @@
+// korvapp itself, under Wine, shifting the photo date of one file of each
+// photo format in a folder: the saved options have the photo row on, OK is
+// pressed through the window, and the files and the log are checked after
+// the run. A file the store refuses is a failure with its reason.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "core/data.h"
+#include "engine/photo/photo_date.h"
+#include "sys/win32/win32_file_system.h"
+#include "sys/win32/win32_registry.h"
+
+namespace korv::apptest {
+namespace {
+
+const std::wstring kKorvapp = BuiltProgram("app/korvapp.exe");
+const wchar_t kConfigRoot[] = L"Software\\Korvane";
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Fixture(const std::string& name) {
+    std::ifstream f(std::string(KORV_SOURCE_DIR) + "/tests/fixtures/photo/" + name,
+                    std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+TDateTime DT(int y, int mo, int d, int h, int mi, int s, int ms) {
+    TDateTime v = 0;
+    EXPECT_TRUE(TryEncodeDateTime(y, mo, d, h, mi, s, ms, v));
+    return v;
+}
+
+int64_t Ms(TDateTime v) {
+    int64_t ms = -1;
+    DateTimeToMs(v, ms);
+    return ms;
+}
+
+// One photo of the run: its fixture, what the store must do with it, and
+// what the log says of it after its line (empty: nothing).
+struct PhotoCase {
+    const char* fixture;  // under tests/fixtures/photo/
+    const wchar_t* name;  // in the run's folder
+    bool shifted;         // false: refused, left byte for byte
+    const wchar_t* logLine;
+};
+// The other formats add their files here.
+const PhotoCase kPhotos[] = {
+    {"raw/a.dng", L"a.dng", true, L"a.dng: dates left unchanged: DNG preview dates"},
+    {"raw/b.nef", L"b.nef", true, nullptr},
+    {"raw/c.cr2", L"c.cr2", true, L"c.cr2: dates left unchanged: maker-note dates"},
+    {"raw/d.arw", L"d.arw", true, L"d.arw: dates left unchanged: maker-note dates"},
+    {"raw/e.pef", L"e.pef", true, L"e.pef: dates left unchanged: maker-note dates"},
+    {"raw/f.orf", L"f.orf", true, L"f.orf: dates left unchanged: maker-note dates"},
+    {"raw/g.rw2", L"g.rw2", true, L"g.rw2: dates left unchanged: maker-note dates"},
+    {"raw/h.raf", L"h.raf", true, nullptr},
+    {"raw/signed.nef", L"signed.nef", false,
+     L"signed.nef failed (photo date: a content signature (C2PA) would be broken by any change)"},
+};
+
+struct ButtonSearch {
+    const wchar_t* caption;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK matchButton(HWND child, LPARAM param) {
+    auto* search = reinterpret_cast<ButtonSearch*>(param);
+    wchar_t cls[64] = {}, text[256] = {};
+    GetClassNameW(child, cls, 64);
+    GetWindowTextW(child, text, 256);
+    if (lstrcmpiW(cls, L"Button") == 0 && lstrcmpW(text, search->caption) == 0 &&
+        GetParent(child) == GetAncestor(child, GA_ROOT)) {
+        search->found = child;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK collectRichText(HWND child, LPARAM param) {
+    wchar_t cls[64] = {};
+    GetClassNameW(child, cls, 64);
+    if (lstrcmpiW(cls, L"RICHEDIT50W") == 0) {
+        const LRESULT n = SendMessageW(child, WM_GETTEXTLENGTH, 0, 0);
+        std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+        SendMessageW(child, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+        text.resize(static_cast<size_t>(n));
+        *reinterpret_cast<std::wstring*>(param) += text;
+    }
+    return TRUE;
+}
+
+std::wstring LogText(HWND window) {
+    std::wstring text;
+    EnumChildWindows(window, collectRichText, reinterpret_cast<LPARAM>(&text));
+    return text;
+}
+
+BOOL CALLBACK findYes(HWND child, LPARAM param) {
+    if (GetDlgCtrlID(child) == IDYES) *reinterpret_cast<HWND*>(param) = child;
+    return TRUE;
+}
+
+class RawPhotoRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The real configuration key is put back afterwards.
+        backup_ = L"Software\\KorvaneTest\\PhotoRun-" + std::to_wstring(GetCurrentProcessId());
+        HKEY source = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, kConfigRoot, 0, KEY_READ, &source) == ERROR_SUCCESS) {
+            HKEY target = nullptr;
+            RegCreateKeyExW(HKEY_CURRENT_USER, backup_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &target, nullptr);
+            hadConfig_ = RegCopyTreeW(source, nullptr, target) == ERROR_SUCCESS;
+            RegCloseKey(target);
+            RegCloseKey(source);
+        }
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        root_ = std::wstring(temp) + L"korv-raw-run-" + std::to_wstring(GetCurrentProcessId());
+        ASSERT_TRUE(CreateDirectoryW(root_.c_str(), nullptr));
+    }
+    void TearDown() override {
+        for (const PhotoCase& p : kPhotos) DeleteFileW((root_ + L"\\" + p.name).c_str());
+        RemoveDirectoryW(root_.c_str());
+        RegDeleteTreeW(HKEY_CURRENT_USER, kConfigRoot);
+        if (hadConfig_) {
+            HKEY backup = nullptr, target = nullptr;
+            RegOpenKeyExW(HKEY_CURRENT_USER, backup_.c_str(), 0, KEY_READ, &backup);
+            RegCreateKeyExW(HKEY_CURRENT_USER, kConfigRoot, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &target, nullptr);
+            RegCopyTreeW(backup, nullptr, target);
+            RegCloseKey(target);
+            RegCloseKey(backup);
+        }
+        RegDeleteTreeW(HKEY_CURRENT_USER, backup_.c_str());
+    }
+
+    std::wstring root_, backup_;
+    bool hadConfig_ = false;
+    Win32Registry registry_;
+};
+
+TEST_F(RawPhotoRun, OneFileOfEachFormatIsShiftedAndARefusedOneFailsWithItsReason) {
+    for (const PhotoCase& p : kPhotos) {
+        const Bytes b = Fixture(p.fixture);
+        ASSERT_FALSE(b.empty()) << p.fixture;
+        std::ofstream(std::filesystem::path(root_ + L"\\" + p.name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    }
+    {
+        // The photo row on, one hour later; the stamps stay as they are.
+        TData saved(registry_);
+        TFI& fi = saved.F_FI;
+        fi.F_DateTime = true;
+        fi.F_CreatedToggle = fi.F_ModifiedToggle = fi.F_AccessedToggle = true;
+        fi.F_CreatedList = fi.F_ModifiedList = fi.F_AccessedList = 0;
+        fi.F_PhotoToggle = true;
+        fi.F_PhotoList = 15;
+        fi.F_OffsetHour = 1;
+        fi.F_SubDir = true;
+        RegDeleteTreeW(HKEY_CURRENT_USER, kConfigRoot);
+        saved.WriteFileConfig();
+        saved.WriteSettingsConfig();
+    }
+
+    ChildProcess app(kKorvapp, {L"2|" + root_ + L"|"});
+    ASSERT_TRUE(app.started());
+    HWND window = nullptr;
+    for (int i = 0; i < 400 && !(window = FindProcessWindow(app.pid(), L"TMN_Form")); ++i)
+        Sleep(50);
+    ASSERT_TRUE(window) << "no main window";
+    ButtonSearch ok{L"OK"};
+    for (int i = 0; i < 400; ++i) {
+        ok.found = nullptr;
+        EnumChildWindows(window, matchButton, reinterpret_cast<LPARAM>(&ok));
+        if (ok.found && IsWindowEnabled(ok.found)) break;
+        Sleep(50);
+    }
+    ASSERT_TRUE(ok.found && IsWindowEnabled(ok.found)) << "no OK button";
+    PostMessageW(ok.found, BM_CLICK, 0, 0);
+    HWND yes = nullptr;
+    for (int i = 0; i < 300 && !yes; ++i) {
+        if (HWND box = FindProcessWindow(app.pid(), L"#32770"))
+            EnumChildWindows(box, findYes, reinterpret_cast<LPARAM>(&yes));
+        if (!yes) Sleep(50);
+    }
+    ASSERT_TRUE(yes) << "no question before the run";
+    PostMessageW(GetParent(yes), WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(yes));
+
+    // A failed item keeps the window open; the log ends with its end line.
+    std::wstring log;
+    for (int i = 0; i < 600; ++i) {
+        log = LogText(window);
+        if (log.find(L"Selected") != std::wstring::npos) break;
+        Sleep(100);
+    }
+    const std::string logUtf8 = ToUtf8(log);
+    for (const PhotoCase& p : kPhotos) {
+        SCOPED_TRACE(ToUtf8(p.name));
+        if (p.logLine) EXPECT_NE(log.find(p.logLine), std::wstring::npos) << logUtf8;
+        Win32FileSystem fs;
+        const std::wstring path = root_ + L"\\" + p.name;
+        const PhotoDateResult date = ReadPhotoDate(fs, path);
+        ASSERT_TRUE(date.accepted);
+        if (p.shifted) {
+            EXPECT_EQ(Ms(date.value), Ms(DT(2015, 8, 13, 13, 34, 56, 250)));
+        } else {
+            std::ifstream f(std::filesystem::path(path), std::ios::binary);
+            EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()),
+                      Fixture(p.fixture));
+        }
+    }
+    // Only the refused file failed.
+    EXPECT_NE(log.find(L"1 file(s) failed"), std::wstring::npos) << logUtf8;
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(app.wait(30000)) << "the window did not close";
+}
+
+}  // namespace
+}  // namespace korv::apptest
