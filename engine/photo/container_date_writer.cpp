@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/fixed_dates.h"
+#include "engine/photo/bmff_layout.h"
 #include "engine/photo/custom_exif_data.h"
 #include "engine/photo/date_text.h"
 #include "engine/photo/extent_source.h"
@@ -23,6 +24,7 @@ PhotoLayout LocatePhotoLayout(ByteSource& src, PhotoFormat format) {
     switch (format) {
         case PhotoFormat::Tiff: return LocateTiffFileLayout(src);
         case PhotoFormat::Raf: return LocateRafLayout(src);
+        case PhotoFormat::Bmff: return LocateBmffLayout(src);
         default: break;
     }
     PhotoLayout none;
@@ -118,7 +120,7 @@ bool mergePatches(std::vector<BytePatch>& patches) {
 void planTiffBlock(ByteSource& src, const MetadataBlock& block, const PhotoDateMapping& newValueOf,
                    ContainerDatePlan& plan, std::array<std::optional<TDateTime>, 3>& twins) {
     ExtentSource view(src, block.extents);
-    const TiffBlockDates dates = LocateTiffDateSites(view);
+    const TiffBlockDates dates = LocateTiffDateSites(view, block.firstIfdIsExif);
     if (dates.overlap) {
         plan.refused = PhotoFailure::Overlap;
         return;
@@ -343,7 +345,7 @@ PhotoDateResult ReadContainerPhotoDate(ByteSource& src, PhotoFormat format) {
         if (b.kind != MetadataBlock::Kind::Tiff) continue;
         try {
             ExtentSource view(src, b.extents);
-            const TiffBlockDates dates = LocateTiffDateSites(view);
+            const TiffBlockDates dates = LocateTiffDateSites(view, b.firstIfdIsExif);
             if (const TiffDateField* f = FirstValidDate(dates)) {
                 give(f->current);
                 return r;

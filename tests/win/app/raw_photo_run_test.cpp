@@ -59,6 +59,9 @@ const PhotoCase kPhotos[] = {
     {"raw/f.orf", L"f.orf", true, L"f.orf: dates left unchanged: maker-note dates"},
     {"raw/g.rw2", L"g.rw2", true, L"g.rw2: dates left unchanged: maker-note dates"},
     {"raw/h.raf", L"h.raf", true, nullptr},
+    {"heif/run.heic", L"i.heic", true, nullptr},
+    {"heif/run.avif", L"j.avif", true, nullptr},
+    {"cr3/run.cr3", L"k.cr3", true, L"k.cr3: dates left unchanged: maker-note dates, movie and track times"},
     {"raw/signed.nef", L"signed.nef", false,
      L"signed.nef failed (photo date: a content signature (C2PA) would be broken by any change)"},
 };
