@@ -162,7 +162,6 @@ public:
     // What the log adds after the item, succeeded or failed: the photo dates
     // its write left as they were on purpose. Empty for nothing.
     std::wstring F_LogNote;
-    TFailReason F_LogReason;        // why the item failed, when F_LogSuccess is false
     bool F_LogWithoutUndo = false;  // its photo was changed without undo
     std::wstring F_CurName = L"-";
     TDateTime F_CurCreatedValue = StartTime();

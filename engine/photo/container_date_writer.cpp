@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/fixed_dates.h"
+#include "engine/photo/bmff_layout.h"
 #include "engine/photo/custom_exif_data.h"
 #include "engine/photo/date_text.h"
 #include "engine/photo/extent_source.h"
@@ -27,6 +28,7 @@ PhotoLayout LocatePhotoLayout(ByteSource& src, PhotoFormat format) {
         case PhotoFormat::Raf: return LocateRafLayout(src);
         case PhotoFormat::Png: return LocatePngLayout(src);
         case PhotoFormat::WebP: return LocateWebPLayout(src);
+        case PhotoFormat::Bmff: return LocateBmffLayout(src);
         default: break;
     }
     PhotoLayout none;
@@ -122,7 +124,7 @@ bool mergePatches(std::vector<BytePatch>& patches) {
 void planTiffBlock(ByteSource& src, const MetadataBlock& block, const PhotoDateMapping& newValueOf,
                    ContainerDatePlan& plan, std::array<std::optional<TDateTime>, 3>& twins) {
     ExtentSource view(src, block.extents);
-    const TiffBlockDates dates = LocateTiffDateSites(view);
+    const TiffBlockDates dates = LocateTiffDateSites(view, block.firstIfdIsExif);
     if (dates.overlap) {
         plan.refused = PhotoFailure::Overlap;
         return;
@@ -347,7 +349,7 @@ PhotoDateResult ReadContainerPhotoDate(ByteSource& src, PhotoFormat format) {
         if (b.kind != MetadataBlock::Kind::Tiff) continue;
         try {
             ExtentSource view(src, b.extents);
-            const TiffBlockDates dates = LocateTiffDateSites(view);
+            const TiffBlockDates dates = LocateTiffDateSites(view, b.firstIfdIsExif);
             if (const TiffDateField* f = FirstValidDate(dates)) {
                 give(f->current);
                 return r;
@@ -412,7 +414,7 @@ PhotoWriteResult WriteContainerLayout(FileSystem& fs, const std::wstring& path,
                                      ? KeepOriginalFile(services.undo, path)
                                      : KeepOriginalRanges(services.undo, path, src, plan.patches);
         if (kept == KeepOutcome::LeaveUnchanged) {
-            result.failure = PhotoFailure::FileSystem;
+            result.failure = PhotoFailure::UndoJournal;
             return result;
         }
         result.withoutUndo = kept == KeepOutcome::WithoutUndo;

@@ -51,6 +51,8 @@ struct MetadataBlock {
     Kind kind = Kind::Tiff;
     std::vector<FileExtent> extents;
     std::string where;  // the structure that holds it: "IFD0", "eXIf", "CMT1", "JpgFromRaw", ...
+    // TIFF only: the first directory is an Exif directory (a CR3's CMT2).
+    bool firstIfdIsExif = false;
     // XMP only: builds the file's change when the new packet does not fit in
     // place. Empty: the format allows no growth here (PhotoFailure::XmpCannotGrow).
     std::function<XmpGrowthPlan(ByteSource& src, const std::string& newPacket)> grow;

@@ -53,7 +53,7 @@ void pointerDirectory(ByteSource& block, const Ifd& from, uint16_t tag, ByteOrde
 
 }  // namespace
 
-TiffBlockDates LocateTiffDateSites(ByteSource& block) {
+TiffBlockDates LocateTiffDateSites(ByteSource& block, bool firstIsExif) {
     TiffBlockDates d;
     TiffHeader h;
     if (!ReadTiffHeader(block, 0, h) || h.magic == 43)
@@ -89,7 +89,8 @@ TiffBlockDates LocateTiffDateSites(ByteSource& block) {
     }
 
     const Ifd empty;
-    const Ifd& sub = hasExif ? exif : empty;
+    const Ifd& sub = firstIsExif ? ifd0 : hasExif ? exif : empty;
+    const Ifd& top = firstIsExif ? empty : ifd0;
     struct Wanted {
         const Ifd* dir;
         uint16_t tag, subSec;
@@ -101,8 +102,8 @@ TiffBlockDates LocateTiffDateSites(ByteSource& block) {
          "Exif DateTimeOriginal"},
         {&sub, tag::kDateTimeDigitized, tag::kSubSecTimeDigitized, DateTag::Digitized,
          "Exif DateTimeDigitized"},
-        {&ifd0, tag::kDateTime, tag::kSubSecTime, DateTag::DateTime, "IFD0 DateTime"},
-        {&ifd0, tag::kDateTimeOriginal, tag::kSubSecTimeOriginal, DateTag::Original,
+        {&top, tag::kDateTime, tag::kSubSecTime, DateTag::DateTime, "IFD0 DateTime"},
+        {&top, tag::kDateTimeOriginal, tag::kSubSecTimeOriginal, DateTag::Original,
          "IFD0 DateTimeOriginal"},
     };
     for (const Wanted& w : wanted) {

@@ -47,7 +47,9 @@ struct TiffBlockDates {
 // Reads IFD0, IFD1 and the Exif, GPS and Interoperability directories of the
 // block (logical offset 0 is its TIFF header). EPhotoError(InvalidTiffData)
 // when the header, IFD0 or a named Exif directory cannot be read.
-TiffBlockDates LocateTiffDateSites(ByteSource& block);
+// `firstIsExif`: the first directory is itself an Exif directory (a CR3's
+// CMT2 box), read as the Exif directory.
+TiffBlockDates LocateTiffDateSites(ByteSource& block, bool firstIsExif = false);
 
 // The first valid date of the block in the store's reading order:
 // DateTimeOriginal, DateTimeDigitized, DateTime.

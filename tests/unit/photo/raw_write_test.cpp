@@ -242,7 +242,7 @@ TEST_F(RawWrite, UndoKeepsTheOriginalBytesFirst) {
 
     sink.answer = KeepResult::Failed;
     put(before);
-    EXPECT_EQ(write(PlusOneHour()).failure, PhotoFailure::FileSystem);
+    EXPECT_EQ(write(PlusOneHour()).failure, PhotoFailure::UndoJournal);
     EXPECT_EQ(file(), before);
 }
 

@@ -62,6 +62,9 @@ const PhotoCase kPhotos[] = {
     {"png/exif_xmp.png", L"p.png", true, nullptr},
     {"png/compressed_xmp.png", L"pz.png", true, L"pz.png: dates left unchanged: compressed XMP"},
     {"webp/lossy_exif_xmp.webp", L"w.webp", true, nullptr},
+    {"heif/run.heic", L"i.heic", true, nullptr},
+    {"heif/run.avif", L"j.avif", true, nullptr},
+    {"cr3/run.cr3", L"k.cr3", true, L"k.cr3: dates left unchanged: maker-note dates, movie and track times"},
     {"raw/signed.nef", L"signed.nef", false,
      L"signed.nef failed (photo date: a content signature (C2PA) would be broken by any change)"},
 };

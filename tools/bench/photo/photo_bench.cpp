@@ -4,7 +4,7 @@
 //   photo_bench makeraw <dir> <count> <format> <MiB>
 //                                           writes <count> RAW files of a
 //                                           format (dng, cr2, nef, arw, pef,
-//                                           orf, rw2, raf) of about <MiB>
+//                                           orf, rw2, raf, heic) of about <MiB>
 //   photo_bench read <dir> <count> [.ext]   reads the photo date of each
 //   photo_bench shift <dir> <count> [.ext]  shifts every date of each by one
 //                                           hour, each from its own value
@@ -22,6 +22,7 @@
 #include "engine/photo/photo_date.h"
 #include "posix_file_system.h"
 #include "sys/thumbnail_scaler.h"
+#include "tests/unit/photo/bmff_builder.h"
 #include "tests/unit/photo/photo_fixtures.h"
 #include "tests/unit/photo/raw_fixtures.h"
 
@@ -66,6 +67,21 @@ bool rawFile(const std::string& format, size_t rawSize, test::Bytes& out) {
     using namespace korv::test;
     if (format == "raf") {
         out = RafFile(rawSize);
+        return true;
+    }
+    if (format == "heic") {
+        // The image item, then an Exif item and a padded XMP item, as a
+        // phone writes them.
+        TiffBlock t;
+        t.ifd0 = {Ascii(0x010F, "Phone"), Ascii(0x0132, "2015:08:13 12:34:56")};
+        t.exif = {Ascii(0x9003, "2015:08:13 12:34:56"), Ascii(0x9004, "2015:08:13 12:34:56"),
+                  Ascii(0x9291, "250")};
+        HeifSpec s = SmallHeif(
+            {{2, "Exif", "", "", 0, 1, ExifItem(t.build(), true), 0, {}},
+             {3, "mime", "application/rdf+xml", "", 0, 1,
+              AsBytes(XmpPacket({{"exif:DateTimeOriginal", "2015-08-13T12:34:56.250"}}, 2048)), 0, {}}});
+        s.items[0].data.assign(rawSize, 0x5A);
+        out = s.build();
         return true;
     }
     for (const RawPreset& p : kRawPresets)

@@ -22,7 +22,7 @@
 # reading the date, korvane against exiftool -fast2. It prints the ratios,
 # the bytes korvane read per file, and the dates each tool's copy holds
 # after the shift as exiftool and exiv2 read them. Another format joins by
-# teaching `photo_bench makeraw` to make it.
+# teaching `photo_bench makeraw` to make it. HEIC: run.sh raw heic 20 8.
 set -e
 src=$(cd "$(dirname "$0")/../../.." && pwd)
 build=${BENCH_BUILD:-$src/build/bench}
