@@ -159,6 +159,7 @@ public:
     std::wstring F_LogAccessedDT_N = L"-";
     std::wstring F_LogPhotoDT_O = L"-";
     std::wstring F_LogPhotoDT_N = L"-";
+    TFailReason F_LogReason;  // why the item failed, when F_LogSuccess is false
     // What the log adds after the item, succeeded or failed: the photo dates
     // its write left as they were on purpose. Empty for nothing.
     std::wstring F_LogNote;
