@@ -12,9 +12,11 @@
 #include "engine/photo/extent_source.h"
 #include "engine/photo/original_keeper.h"
 #include "engine/photo/photo_error.h"
+#include "engine/photo/png_layout.h"
 #include "engine/photo/raf_layout.h"
 #include "engine/photo/tiff_date_sites.h"
 #include "engine/photo/tiff_file_layout.h"
+#include "engine/photo/webp_layout.h"
 #include "engine/photo/xmp_packet.h"
 #include "engine/photo/xmp_text.h"
 
@@ -24,6 +26,8 @@ PhotoLayout LocatePhotoLayout(ByteSource& src, PhotoFormat format) {
     switch (format) {
         case PhotoFormat::Tiff: return LocateTiffFileLayout(src);
         case PhotoFormat::Raf: return LocateRafLayout(src);
+        case PhotoFormat::Png: return LocatePngLayout(src);
+        case PhotoFormat::WebP: return LocateWebPLayout(src);
         case PhotoFormat::Bmff: return LocateBmffLayout(src);
         default: break;
     }

@@ -1,7 +1,5 @@
 #include "engine/undo/journal_record.h"
 
-#include <array>
-
 namespace korv {
 
 namespace {
@@ -9,19 +7,6 @@ namespace {
 constexpr size_t kFrame = 8;
 // Far above any real record; a length beyond it is damage, not a record.
 constexpr uint32_t kMaxPayload = 64u << 20;
-
-const std::array<uint32_t, 256>& CrcTable() {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    return table;
-}
 
 class Writer {
 public:
@@ -150,14 +135,6 @@ bool DecodePayload(const char* data, size_t size, JournalRecord& rec) {
 }
 
 }  // namespace
-
-uint32_t Crc32(const void* data, size_t size) {
-    const auto& table = CrcTable();
-    const auto* p = static_cast<const uint8_t*>(data);
-    uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i) c = table[(c ^ p[i]) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
 
 std::string EncodeRecord(const JournalRecord& rec) {
     Writer w;

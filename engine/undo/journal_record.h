@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/photo/crc32.h"
 #include "sys/types.h"
 
 namespace korv {
@@ -57,8 +58,6 @@ struct JournalRecord {
     // they were and as the write left them (32 bytes; empty: not read).
     std::string photoHash;
 };
-
-uint32_t Crc32(const void* data, size_t size);
 
 // The framed bytes of one record.
 std::string EncodeRecord(const JournalRecord& record);

@@ -1,0 +1,2 @@
+// The PNG and WebP builders of the unit tests, built into this program too.
+#include "tests/unit/photo/png_webp_support.cpp"
