@@ -80,6 +80,10 @@ public:
         CallTally::Scope s{tally_, "getAttributes"};
         return real_.getAttributes(p, a);
     }
+    ErrorCode getAttributesEx(const std::wstring& p, FindData& out) override {
+        CallTally::Scope s{tally_, "getAttributesEx"};
+        return real_.getAttributesEx(p, out);
+    }
     ErrorCode setAttributes(const std::wstring& p, uint32_t a) override {
         CallTally::Scope s{tally_, "setAttributes"};
         return real_.setAttributes(p, a);
@@ -137,9 +141,10 @@ public:
         CallTally::Scope s{tally_, "journal Begin"};
         return real_.Begin();
     }
-    ErrorCode Intent(const std::wstring& path, uint32_t parts, const FindData* found) override {
+    ErrorCode Intent(const std::wstring& path, uint32_t parts, const FindData* found,
+                     ItemHandle* opened) override {
         CallTally::Scope s{tally_, "journal Intent"};
-        return real_.Intent(path, parts, found);
+        return real_.Intent(path, parts, found, opened);
     }
     void Done(const std::wstring& finalPath) override {
         CallTally::Scope s{tally_, "journal Done"};
