@@ -373,10 +373,9 @@ bool TProcess::ApplyItem(const ItemPlan& plan) {
                     return services_.journal->Intent(changes.diskPath, PlannedUndoParts(changes),
                                                      walkEntry_, opened);
                 };
-            const WriteResult written =
-                WriteItemChanges(services_.fs, services_.tz,
-                                 plan.isFile ? services_.photoWriter : nullptr, changes,
-                                 journalItem);
+            const WriteResult written = WriteItemChanges(
+                services_.fs, services_.tz, plan.isFile ? services_.photoWriter : nullptr, changes,
+                journalItem);
             success = written.success;
             env_.F_LogNote = UntouchedDatesText(messages_, written.photoUntouched);
             if (journaling_) services_.journal->Done(written.finalPath);

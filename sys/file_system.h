@@ -102,7 +102,8 @@ public:
     // as stored takes a search. The default searches.
     virtual ErrorCode getAttributesEx(const std::wstring& path, FindData& out) {
         ErrorCode error = err::kSuccess;
-        if (!findFirst(path, out, error)) return error == err::kSuccess ? err::kFileNotFound : error;
+        if (!findFirst(path, out, error))
+            return error == err::kSuccess ? err::kFileNotFound : error;
         out.name.clear();
         return err::kSuccess;
     }

@@ -420,9 +420,8 @@ TEST_F(UndoTest, ItemsAreJournaledWithoutASecondOpenOrSearch) {
     fs = std::make_unique<MemoryFileSystem>(&clock);
     fs->addVolume(L"C:", L"NTFS");
     photos = std::make_unique<PhotoStore>(*fs);
-    fs->addFile(kTop + L"\\a.txt", "alpha", attr::kArchive, {{130000000000000001ull},
-                                                             {130000000000000003ull},
-                                                             {130000000000000005ull}});
+    fs->addFile(kTop + L"\\a.txt", "alpha", attr::kArchive,
+                {{130000000000000001ull}, {130000000000000003ull}, {130000000000000005ull}});
     fs->addFile(kTop + L"\\Sub\\b.txt", "bee", attr::kArchive);
     fi = TFI{};
     fo = TFO{};

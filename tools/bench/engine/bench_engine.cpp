@@ -88,8 +88,7 @@ public:
         CallTally::Scope s{tally_, "setAttributes"};
         return real_.setAttributes(p, a);
     }
-    std::unique_ptr<ItemHandle> openItem(const std::wstring& p, uint32_t m,
-                                         ErrorCode& e) override {
+    std::unique_ptr<ItemHandle> openItem(const std::wstring& p, uint32_t m, ErrorCode& e) override {
         CallTally::Scope s{tally_, "openItem"};
         return real_.openItem(p, m, e);
     }
