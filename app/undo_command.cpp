@@ -28,9 +28,10 @@ class KillAtItem final : public RunJournal {
 public:
     KillAtItem(RunJournal& inner, uint64_t item) : inner_(inner), item_(item) {}
     ErrorCode Begin() override { return inner_.Begin(); }
-    ErrorCode Intent(const std::wstring& path, uint32_t parts, const FindData* found) override {
+    ErrorCode Intent(const std::wstring& path, uint32_t parts, const FindData* found,
+                     ItemHandle* opened) override {
         ++seen_;
-        return inner_.Intent(path, parts, found);
+        return inner_.Intent(path, parts, found, opened);
     }
     void Done(const std::wstring& finalPath) override {
         if (seen_ == item_) TerminateProcess(GetCurrentProcess(), 86);

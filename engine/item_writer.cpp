@@ -66,7 +66,7 @@ ErrorCode RenameCase(FileSystem& fs, const std::wstring& from, const std::wstrin
 }
 
 WriteResult WriteItemChanges(FileSystem& fs, TimeZone& zone, PhotoDateWriter* photos,
-                             const ItemChanges& c) {
+                             const ItemChanges& c, const BeforeWrites& beforeWrites) {
     WriteResult result;
     std::wstring path = c.diskPath;
     bool readOnlyCleared = false;
@@ -99,11 +99,41 @@ WriteResult WriteItemChanges(FileSystem& fs, TimeZone& zone, PhotoDateWriter* ph
         handle = fs.openItem(path, share::kNone, error);
         return handle != nullptr;
     };
+    bool announced = false;
+    auto announce = [&](ItemHandle* opened) -> ErrorCode {
+        if (announced || !beforeWrites) return err::kSuccess;
+        announced = true;
+        return beforeWrites(opened);
+    };
+    // Opens the item for the handle's writes, announcing it first if a
+    // read-only bit has to be cleared before the open.
+    auto openAnnounced = [&](FailStep step, TFailReason& reason) -> bool {
+        reason.step = step;
+        if (!handle && !readOnlyCleared && c.isFile && (c.currentWord & attr::kReadOnly)) {
+            if ((reason.systemError = announce(nullptr)) != err::kSuccess) {
+                reason.step = FailStep::UndoJournal;
+                return false;
+            }
+        }
+        clearReadOnly();
+        if (!open()) {
+            // Nothing changed, yet the item is recorded as the writes found it.
+            announce(nullptr);
+            reason.systemError = error;
+            return false;
+        }
+        if ((reason.systemError = announce(handle.get())) != err::kSuccess) {
+            reason.step = FailStep::UndoJournal;
+            return false;
+        }
+        return true;
+    };
 
     const bool compression = c.ntfs && ((c.currentWord ^ c.newWord) & attr::kCompressed) != 0;
     if (c.writePhoto) {
         // As before the handle's writes: a read-only photo is written when
         // its stamps or compression are to change as well.
+        if (const ErrorCode e = announce(nullptr)) return fail(FailStep::UndoJournal, e);
         if (compression || c.writeTimes) clearReadOnly();
         result.folderTouched = true;  // a rewrite replaces the file beside it
         if (!photos) return failWith(PhotoFailReason(PhotoWriteResult{}));
@@ -113,19 +143,20 @@ WriteResult WriteItemChanges(FileSystem& fs, TimeZone& zone, PhotoDateWriter* ph
         if (!photo.ok()) return failWith(PhotoFailReason(photo));
         result.photoWithoutUndo = photo.withoutUndo;
     }
+    TFailReason openFailure;
     if (compression) {
-        clearReadOnly();
-        if (!open()) return fail(FailStep::Compression, error);
+        if (!openAnnounced(FailStep::Compression, openFailure)) return failWith(openFailure);
         if (c.compress != cbGrayed && !SetCompression(*handle, c.compress, error))
             return fail(FailStep::Compression, error);
     }
     if (c.writeTimes) {
-        clearReadOnly();
-        if (!open()) return fail(FailStep::TimeStamps, error);
+        if (!openAnnounced(FailStep::TimeStamps, openFailure)) return failWith(openFailure);
         if (!SetTimes(*handle, zone, c.stamps.created, c.stamps.modified, c.stamps.accessed, error))
             return fail(FailStep::TimeStamps, error);
     }
     handle.reset();
+    // The rename and the attribute write go by path: nothing opened to share.
+    if (const ErrorCode e = announce(nullptr)) return fail(FailStep::UndoJournal, e);
 
     if (!c.casePath.empty()) {
         const std::wstring to = FolderPart(path) + NamePart(c.casePath);

@@ -2,6 +2,7 @@
 // order: compression, time stamps, photo date, name case, attributes.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "core/env.h"
@@ -63,7 +64,12 @@ ErrorCode RenameCase(FileSystem& fs, const std::wstring& from, const std::wstrin
 // A refused compression or time write fails the item, as does a failed open,
 // photo write, rename or attribute write. A file whose read-only bit was
 // cleared for the writes gets its original word back when it fails.
+// `beforeWrites`, if set, is called once before anything about the item
+// changes (the undo journal's record of it): with the handle the writes
+// have opened by then, so that it can be asked about the item rather than
+// opening it again, else null. Its error fails the item untouched.
+using BeforeWrites = std::function<ErrorCode(ItemHandle* opened)>;
 WriteResult WriteItemChanges(FileSystem& fs, TimeZone& zone, PhotoDateWriter* photos,
-                             const ItemChanges& changes);
+                             const ItemChanges& changes, const BeforeWrites& beforeWrites = {});
 
 }  // namespace korv

@@ -363,21 +363,19 @@ bool TProcess::ApplyItem(const ItemPlan& plan) {
         changes.writeTimes = plan.stampOptions.dateTime;
         changes.writePhoto = plan.photoKnown && stamps->photo != env_.F_CurPhotoValue;
         changes.photoDates = PhotoDatesOf(plan.stampOptions, stamps->photo);
-        const ErrorCode journalError = journaling_ && !env_.F_RunSimulate
-                                           ? services_.journal->Intent(changes.diskPath,
-                                                                       PlannedUndoParts(changes),
-                                                                       walkEntry_)
-                                           : err::kSuccess;
         if (env_.F_RunSimulate) {
             success = true;
-        } else if (journalError != err::kSuccess) {
-            TFailReason reason;
-            reason.step = FailStep::UndoJournal;
-            reason.systemError = journalError;
-            Fail(reason);
         } else {
+            // The journal records the item just before its first change.
+            BeforeWrites journalItem;
+            if (journaling_)
+                journalItem = [&](ItemHandle* opened) {
+                    return services_.journal->Intent(changes.diskPath, PlannedUndoParts(changes),
+                                                     walkEntry_, opened);
+                };
             const WriteResult written = WriteItemChanges(
-                services_.fs, services_.tz, plan.isFile ? services_.photoWriter : nullptr, changes);
+                services_.fs, services_.tz, plan.isFile ? services_.photoWriter : nullptr, changes,
+                journalItem);
             success = written.success;
             env_.F_LogNote = UntouchedDatesText(messages_, written.photoUntouched);
             if (journaling_) services_.journal->Done(written.finalPath);

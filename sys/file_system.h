@@ -41,6 +41,14 @@ public:
     // DeviceIoControl(FSCTL_SET_COMPRESSION) with COMPRESSION_FORMAT_DEFAULT
     // or COMPRESSION_FORMAT_NONE.
     virtual ErrorCode setCompression(bool compress) = 0;
+    // GetFileInformationByHandle on this handle: what FileSystem::fileIdentity
+    // answers, without opening the item a second time. The default reports
+    // kNotSupported.
+    virtual ErrorCode identity(uint32_t& volumeSerial, uint64_t& fileId) {
+        (void)volumeSerial;
+        (void)fileId;
+        return err::kNotSupported;
+    }
 };
 
 enum class FileAccess { Read, ReadWrite };
@@ -88,6 +96,17 @@ public:
     // GetFileAttributesW / SetFileAttributesW.
     virtual ErrorCode getAttributes(const std::wstring& path, uint32_t& attributes) = 0;
     virtual ErrorCode setAttributes(const std::wstring& path, uint32_t attributes) = 0;
+
+    // GetFileAttributesExW: the attributes, stamps and size of one item, far
+    // cheaper than a search on its path. `out.name` is left empty: the name
+    // as stored takes a search. The default searches.
+    virtual ErrorCode getAttributesEx(const std::wstring& path, FindData& out) {
+        ErrorCode error = err::kSuccess;
+        if (!findFirst(path, out, error))
+            return error == err::kSuccess ? err::kFileNotFound : error;
+        out.name.clear();
+        return err::kSuccess;
+    }
 
     // Opens a file or a folder for its time and compression writes, sharing
     // it with `shareMode` (share::k*). With share::kNone an item that anyone

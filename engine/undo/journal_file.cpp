@@ -73,7 +73,9 @@ ErrorCode ReadItemFacts(FileSystem& fs, const std::wstring& path, ItemFacts& out
     out.modified = entry.modified;
     out.accessed = entry.accessed;
     out.size = entry.size;
-    if (how.identity)
+    if (how.identity && how.opened)
+        out.idKnown = how.opened->identity(out.volumeSerial, out.fileId) == err::kSuccess;
+    if (how.identity && !out.idKnown)
         out.idKnown = fs.fileIdentity(path, out.volumeSerial, out.fileId) == err::kSuccess;
     // A FAT volume's file index changes with the entry's place: it is no
     // identity there.
@@ -175,8 +177,8 @@ ErrorCode AppendToJournal(FileSystem& fs, const std::wstring& path, const Journa
         if (got == 0) break;
         bytes.append(buffer, got);
     }
-    uint64_t end = 0;
-    for (const auto& r : DecodeRecords(bytes)) end += EncodeRecord(r).size();
+    size_t end = 0;
+    DecodeRecords(bytes, &end);
     if (const ErrorCode e = file->seek(end)) return e;
     if (const ErrorCode e = file->truncate()) return e;
     const std::string framed = EncodeRecord(record);

@@ -31,6 +31,9 @@ struct FactsSource {
     // look-up for the name, attributes, stamps and size.
     const FindData* found = nullptr;
     bool identity = true;  // false: the file ID is not asked for
+    // The item, opened already by its writes: the file ID is read through
+    // it rather than by opening the item once more.
+    ItemHandle* opened = nullptr;
 };
 
 // Reads the item at `path` as it is on disk now: FindFirstFileW for the

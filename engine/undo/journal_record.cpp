@@ -1,5 +1,7 @@
 #include "engine/undo/journal_record.h"
 
+#include <cstdint>
+
 namespace korv {
 
 namespace {
@@ -179,9 +181,10 @@ std::string EncodeRecord(const JournalRecord& rec) {
     return frame.out + w.out;
 }
 
-std::vector<JournalRecord> DecodeRecords(const std::string& bytes) {
+std::vector<JournalRecord> DecodeRecords(const std::string& bytes, size_t* wholeBytes) {
     std::vector<JournalRecord> out;
     size_t at = 0;
+    size_t lastIntent = SIZE_MAX;  // index in `out`
     while (bytes.size() - at >= kFrame) {
         Reader frame(bytes.data() + at, kFrame);
         uint32_t length = 0, crc = 0;
@@ -192,9 +195,14 @@ std::vector<JournalRecord> DecodeRecords(const std::string& bytes) {
         if (Crc32(payload, length) != crc) break;
         JournalRecord rec;
         if (!DecodePayload(payload, length, rec)) break;
+        if (rec.type == RecordType::Done && rec.facts.path.empty() && lastIntent != SIZE_MAX &&
+            out[lastIntent].sequence == rec.sequence)
+            rec.facts.path = out[lastIntent].facts.path;
+        if (rec.type == RecordType::Intent) lastIntent = out.size();
         out.push_back(std::move(rec));
         at += kFrame + length;
     }
+    if (wholeBytes) *wholeBytes = at;
     return out;
 }
 

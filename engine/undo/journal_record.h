@@ -44,6 +44,8 @@ enum class RecordType : uint8_t {
     FolderAfter = 10,
 };
 
+// A Done record whose path is its Intent's stores an empty path; the reader
+// fills it in again, so that every Done read back carries its full path.
 struct JournalRecord {
     RecordType type = RecordType::End;
     uint64_t sequence = 0;   // the item's; 0 for Header, End and Undone
@@ -65,6 +67,7 @@ std::string EncodeRecord(const JournalRecord& record);
 // The whole records at the start of `bytes`, in order. Reading stops at the
 // first record that is cut short or fails its check: nothing after it can
 // be trusted.
-std::vector<JournalRecord> DecodeRecords(const std::string& bytes);
+// `wholeBytes`, if given, gets the length of the whole records read.
+std::vector<JournalRecord> DecodeRecords(const std::string& bytes, size_t* wholeBytes = nullptr);
 
 }  // namespace korv

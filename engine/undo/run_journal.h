@@ -28,10 +28,11 @@ public:
     // be written: a change that cannot be undone is not made.
     virtual ErrorCode Begin() = 0;
     // Records the item at `path` as it is on disk now, before any write;
-    // `found` is its entry as a folder search has just read it, if any.
+    // `found` is its entry as a folder search has just read it, if any, and
+    // `opened` the handle its writes have opened, if any.
     // On failure the item must be left untouched.
     virtual ErrorCode Intent(const std::wstring& path, uint32_t parts,
-                             const FindData* found = nullptr) = 0;
+                             const FindData* found = nullptr, ItemHandle* opened = nullptr) = 0;
     // After the writes of the item of the last Intent, failed or not: the
     // item at `finalPath` as it is now.
     virtual void Done(const std::wstring& finalPath) = 0;

@@ -41,7 +41,8 @@ ErrorCode UndoRecorder::Begin() {
     return err::kSuccess;
 }
 
-ErrorCode UndoRecorder::Intent(const std::wstring& path, uint32_t parts, const FindData* found) {
+ErrorCode UndoRecorder::Intent(const std::wstring& path, uint32_t parts, const FindData* found,
+                               ItemHandle* opened) {
     if (!writer_) return err::kInvalidHandle;
     intentOpen_ = false;
     JournalRecord rec;
@@ -66,11 +67,14 @@ ErrorCode UndoRecorder::Intent(const std::wstring& path, uint32_t parts, const F
         folders_[key] = {before.sequence, folder};
     }
 
-    if (const ErrorCode e = ReadItemFacts(fs_, path, rec.facts, {&volumes_, found})) {
+    const FactsSource how{&volumes_, found, true, opened};
+    bool present = true;
+    if (const ErrorCode e = ReadItemFacts(fs_, path, rec.facts, how)) {
         // An item that is gone is not touched by the writes either; they
         // report it, and there is nothing to undo.
         if (e != err::kFileNotFound && e != err::kPathNotFound) return e;
         rec.facts.path = path;
+        present = false;
     } else if (parts & undo_part::kPhoto) {
         // Unreadable bytes leave the hash out: the photo write fails then too.
         Sha256OfFile(fs_, path, rec.photoHash);
@@ -79,6 +83,8 @@ ErrorCode UndoRecorder::Intent(const std::wstring& path, uint32_t parts, const F
     ++sequence_;
     intentOpen_ = true;
     intentParts_ = parts;
+    intentFacts_ = std::move(rec.facts);
+    intentFound_ = present;
     return err::kSuccess;
 }
 
@@ -88,12 +94,30 @@ void UndoRecorder::Done(const std::wstring& finalPath) {
     JournalRecord rec;
     rec.type = RecordType::Done;
     rec.sequence = sequence_;
-    // Only a rewritten photo gets a new file ID; any other item keeps the
-    // one its INTENT holds, and the look-up is costly.
-    const FactsSource how{&volumes_, nullptr, (intentParts_ & undo_part::kPhoto) != 0};
-    if (ReadItemFacts(fs_, finalPath, rec.facts, how) != err::kSuccess) return;
+    if (intentFound_ && finalPath == intentFacts_.path &&
+        (intentParts_ & (undo_part::kName | undo_part::kPhoto)) == 0) {
+        // Neither renamed nor replaced: the name as stored is still the one
+        // INTENT read, and the rest takes no search.
+        FindData now;
+        if (fs_.getAttributesEx(finalPath, now) != err::kSuccess) return;
+        rec.facts.path = finalPath;
+        rec.facts.name = intentFacts_.name;
+        rec.facts.fileSystem = intentFacts_.fileSystem;
+        rec.facts.attributes = now.attributes;
+        rec.facts.created = now.created;
+        rec.facts.modified = now.modified;
+        rec.facts.accessed = now.accessed;
+        rec.facts.size = now.size;
+    } else {
+        // Only a rewritten photo gets a new file ID; any other item keeps
+        // the one its INTENT holds, and the look-up is costly.
+        const FactsSource how{&volumes_, nullptr, (intentParts_ & undo_part::kPhoto) != 0};
+        if (ReadItemFacts(fs_, finalPath, rec.facts, how) != err::kSuccess) return;
+    }
     // What the photo write produced: undo refuses a photo edited since.
     if (intentParts_ & undo_part::kPhoto) Sha256OfFile(fs_, finalPath, rec.photoHash);
+    // The reader takes an empty path for the INTENT's.
+    if (rec.facts.path == intentFacts_.path) rec.facts.path.clear();
     // Without its DONE record the item counts as in doubt, which undo
     // handles too.
     writer_->Append(rec);

@@ -23,8 +23,8 @@ public:
     ~UndoRecorder() override;
 
     ErrorCode Begin() override;
-    ErrorCode Intent(const std::wstring& path, uint32_t parts,
-                     const FindData* found = nullptr) override;
+    ErrorCode Intent(const std::wstring& path, uint32_t parts, const FindData* found = nullptr,
+                     ItemHandle* opened = nullptr) override;
     void Done(const std::wstring& finalPath) override;
     void End() override;
     std::wstring Folder() const override { return folder_.root(); }
@@ -54,6 +54,8 @@ private:
     uint64_t sequence_ = 0;
     bool intentOpen_ = false;
     uint32_t intentParts_ = 0;
+    ItemFacts intentFacts_;     // of the open Intent
+    bool intentFound_ = false;  // its item was there
     // The folders holding the items, by lower-case path: their number and path.
     std::map<std::wstring, std::pair<uint64_t, std::wstring>> folders_;
     uint64_t photosWithoutUndo_ = 0;

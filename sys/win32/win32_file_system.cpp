@@ -16,6 +16,8 @@ namespace {
 
 using win32::extendedPath;
 
+std::wstring DriveRoot(const std::wstring& path);
+
 ErrorCode lastError() {
     const DWORD e = GetLastError();
     return e != 0 ? e : err::kInvalidFunction;  // a failure that set no code is still one
@@ -50,7 +52,12 @@ private:
 
 class Win32ItemHandle final : public ItemHandle {
 public:
-    explicit Win32ItemHandle(win32::FileHandle h) : h_(std::move(h)) {}
+    Win32ItemHandle(win32::FileHandle h, Win32FileSystem& fs, std::wstring root)
+        : h_(std::move(h)), fs_(fs), root_(std::move(root)) {}
+
+    ErrorCode identity(uint32_t& volumeSerial, uint64_t& fileId) override {
+        return fs_.handleIdentity(h_.get(), root_, volumeSerial, fileId);
+    }
 
     ErrorCode setTimes(const FileTime* created, const FileTime* accessed,
                        const FileTime* modified) override {
@@ -71,6 +78,8 @@ public:
 
 private:
     win32::FileHandle h_;
+    Win32FileSystem& fs_;
+    std::wstring root_;  // the volume's, for its serial
 };
 
 // ReadFile/WriteFile take 32-bit sizes: larger requests go in pieces.
@@ -190,6 +199,19 @@ ErrorCode Win32FileSystem::setAttributes(const std::wstring& path, uint32_t attr
     return result(SetFileAttributesW(extendedPath(path).c_str(), attributes));
 }
 
+ErrorCode Win32FileSystem::getAttributesEx(const std::wstring& path, FindData& out) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(extendedPath(path).c_str(), GetFileExInfoStandard, &data))
+        return lastError();
+    out = FindData{};
+    out.attributes = data.dwFileAttributes;
+    out.created = win32::fromFILETIME(data.ftCreationTime);
+    out.accessed = win32::fromFILETIME(data.ftLastAccessTime);
+    out.modified = win32::fromFILETIME(data.ftLastWriteTime);
+    out.size = static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+    return err::kSuccess;
+}
+
 std::unique_ptr<ItemHandle> Win32FileSystem::openItem(const std::wstring& path, uint32_t shareMode,
                                                       ErrorCode& error) {
     win32::FileHandle h(CreateFileW(extendedPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
@@ -200,7 +222,7 @@ std::unique_ptr<ItemHandle> Win32FileSystem::openItem(const std::wstring& path, 
         return nullptr;
     }
     error = err::kSuccess;
-    return std::make_unique<Win32ItemHandle>(std::move(h));
+    return std::make_unique<Win32ItemHandle>(std::move(h), *this, DriveRoot(path));
 }
 
 std::unique_ptr<File> Win32FileSystem::openFile(const std::wstring& path, FileAccess access,
@@ -331,24 +353,28 @@ ErrorCode Win32FileSystem::fileIdentity(const std::wstring& path, uint32_t& volu
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!h) return lastError();
+    return handleIdentity(h.get(), DriveRoot(path), volumeSerial, fileId);
+}
+
+ErrorCode Win32FileSystem::handleIdentity(void* handle, const std::wstring& root,
+                                          uint32_t& volumeSerial, uint64_t& fileId) {
     // The file's index alone, with the serial of the drive it lies on asked
     // once: the calls that return both query the whole volume each time,
     // which costs milliseconds per item under Wine. (A volume mounted in a
     // folder gets its drive's serial, the same for every look-up.)
     static const auto query = reinterpret_cast<QueryInformationFile>(reinterpret_cast<void*>(
         GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile")));
-    const std::wstring root = DriveRoot(path);
     if (query && !root.empty()) {
         uint64_t status[2] = {};
         int64_t index = 0;
-        if (query(h.get(), status, &index, sizeof index, kFileInternalInformation) == 0) {
+        if (query(handle, status, &index, sizeof index, kFileInternalInformation) == 0) {
             volumeSerial = this->volumeSerial(root);
             fileId = static_cast<uint64_t>(index);
             return err::kSuccess;
         }
     }
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(h.get(), &info)) return lastError();
+    if (!GetFileInformationByHandle(handle, &info)) return lastError();
     volumeSerial = info.dwVolumeSerialNumber;
     fileId = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     return err::kSuccess;

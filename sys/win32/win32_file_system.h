@@ -17,6 +17,7 @@ public:
     ErrorCode volumeFileSystemName(const std::wstring& root, std::wstring& name) override;
     ErrorCode getAttributes(const std::wstring& path, uint32_t& attributes) override;
     ErrorCode setAttributes(const std::wstring& path, uint32_t attributes) override;
+    ErrorCode getAttributesEx(const std::wstring& path, FindData& out) override;
     std::unique_ptr<ItemHandle> openItem(const std::wstring& path, uint32_t shareMode,
                                          ErrorCode& error) override;
     std::unique_ptr<File> openFile(const std::wstring& path, FileAccess access, uint32_t shareMode,
@@ -31,6 +32,11 @@ public:
     ErrorCode finalPath(const std::wstring& path, std::wstring& out) override;
     ErrorCode fileIdentity(const std::wstring& path, uint32_t& volumeSerial,
                            uint64_t& fileId) override;
+
+    // The volume serial and file index of an open item on the volume at
+    // `root` (empty: not known from the path).
+    ErrorCode handleIdentity(void* handle, const std::wstring& root, uint32_t& volumeSerial,
+                             uint64_t& fileId);
 
 private:
     uint32_t volumeSerial(const std::wstring& root);

@@ -377,8 +377,12 @@ private:
 class MemoryItem final : public ItemHandle {
 public:
     MemoryItem(std::shared_ptr<State> st, NodePtr node, std::wstring key, bool fat,
-               uint32_t shareMode)
-        : st_(std::move(st)), node_(std::move(node)), key_(std::move(key)), fat_(fat) {
+               uint32_t shareMode, uint32_t volumeSerial)
+        : st_(std::move(st)),
+          node_(std::move(node)),
+          key_(std::move(key)),
+          fat_(fat),
+          volumeSerial_(volumeSerial) {
         id_ = registerOpen(*st_, *node_, kAccRead | kAccWrite, shareMode, false);
     }
     ~MemoryItem() override {
@@ -410,11 +414,20 @@ public:
         return err::kSuccess;
     }
 
+    // The same answer as MemoryFileSystem::fileIdentity for the item.
+    ErrorCode identity(uint32_t& volumeSerial, uint64_t& fileId) override {
+        if (const ErrorCode e = st_->injected(Operation::HandleIdentity, key_)) return e;
+        volumeSerial = volumeSerial_;
+        fileId = node_->fileIndex;
+        return err::kSuccess;
+    }
+
 private:
     std::shared_ptr<State> st_;
     NodePtr node_;
     std::wstring key_;
     bool fat_;
+    uint32_t volumeSerial_;
     uint64_t id_ = 0;
 };
 
@@ -721,6 +734,23 @@ ErrorCode MemoryFileSystem::getAttributes(const std::wstring& path, uint32_t& at
     return err::kSuccess;
 }
 
+ErrorCode MemoryFileSystem::getAttributesEx(const std::wstring& path, FindData& out) {
+    State& st = *state_;
+    if (const ErrorCode e = st.injected(Operation::GetAttributesEx, keyOf(st, path))) return e;
+    Parsed p;
+    Found f;
+    if (const ErrorCode e = resolve(st, path, p, f)) return e;
+    if (!f.node) return err::kFileNotFound;
+    const Entry& d = f.node->data;
+    out = FindData{};
+    out.attributes = d.attributes;
+    out.created = d.created;
+    out.accessed = d.accessed;
+    out.modified = d.modified;
+    out.size = d.isFolder() ? 0 : d.content.size();
+    return err::kSuccess;
+}
+
 ErrorCode MemoryFileSystem::setAttributes(const std::wstring& path, uint32_t attributes) {
     State& st = *state_;
     if (const ErrorCode e = st.injected(Operation::SetAttributes, keyOf(st, path))) return e;
@@ -754,7 +784,10 @@ std::unique_ptr<ItemHandle> MemoryFileSystem::openItem(const std::wstring& path,
     else if (conflicts(*f.node, kAccRead | kAccWrite, shareMode))
         error = err::kSharingViolation;
     if (error) return nullptr;
-    return std::make_unique<MemoryItem>(state_, f.node, key, p.volume->fat, shareMode);
+    uint32_t serial = 1;
+    for (size_t i = 0; i < st.volumes.size(); ++i)
+        if (&st.volumes[i] == p.volume) serial = static_cast<uint32_t>(i + 1);
+    return std::make_unique<MemoryItem>(state_, f.node, key, p.volume->fat, shareMode, serial);
 }
 
 std::unique_ptr<File> MemoryFileSystem::openFile(const std::wstring& path, FileAccess access,

@@ -60,6 +60,8 @@ enum class Operation {
     Position,  // File::position
     Close,     // a search, item handle or file closed (FindClose, CloseHandle)
     FileIdentity,
+    GetAttributesEx,
+    HandleIdentity,  // ItemHandle::identity, matched on the path it was opened with
 };
 
 struct EntryTimes {
@@ -152,6 +154,7 @@ public:
     ErrorCode volumeFileSystemName(const std::wstring& root, std::wstring& name) override;
     ErrorCode getAttributes(const std::wstring& path, uint32_t& attributes) override;
     ErrorCode setAttributes(const std::wstring& path, uint32_t attributes) override;
+    ErrorCode getAttributesEx(const std::wstring& path, FindData& out) override;
     std::unique_ptr<ItemHandle> openItem(const std::wstring& path, uint32_t shareMode,
                                          ErrorCode& error) override;
     std::unique_ptr<File> openFile(const std::wstring& path, FileAccess access, uint32_t shareMode,

@@ -93,6 +93,24 @@ TEST(JournalRecord, TornOrDamagedTailIsIgnored) {
     }
 }
 
+TEST(JournalRecord, ADoneWithoutPathReadsBackWithItsIntentsPath) {
+    const auto records = EveryKind();
+    JournalRecord done = records[2];
+    done.facts.path.clear();
+    JournalRecord other = done;  // another item's: no Intent of its own before it
+    other.sequence = 8;
+    const std::string whole = EncodeRecord(records[1]) + EncodeRecord(done) + EncodeRecord(other);
+    // The length of the whole records is that of their bytes as written,
+    // whatever the reader filled in: a torn tail is cut off there.
+    size_t wholeBytes = 0;
+    const auto back = DecodeRecords(whole + EncodeRecord(records[1]).substr(0, 20), &wholeBytes);
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(wholeBytes, whole.size());
+    EXPECT_EQ(back[1].facts.path, records[1].facts.path);
+    EXPECT_EQ(back[1].facts.name, done.facts.name);
+    EXPECT_EQ(back[2].facts.path, L"");
+}
+
 TEST(JournalRecord, Crc32OfKnownInput) { EXPECT_EQ(Crc32("123456789", 9), 0xCBF43926u); }
 
 TEST(JournalRecord, Sha256OfKnownInputs) {

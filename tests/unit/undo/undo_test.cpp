@@ -414,6 +414,64 @@ TEST_F(UndoTest, TheWalkLeavesTheJournalFolderAlone) {
 
 // 20,000 items must fit in 10 MB: 2,000 of them (the in-memory volume grows
 // a file by copying it) within a tenth.
+TEST_F(UndoTest, ItemsAreJournaledWithoutASecondOpenOrSearch) {
+    // Stamps and attributes only: the file ID comes through the handle the
+    // stamp write opens, DONE's facts without a search on the path.
+    fs = std::make_unique<MemoryFileSystem>(&clock);
+    fs->addVolume(L"C:", L"NTFS");
+    photos = std::make_unique<PhotoStore>(*fs);
+    fs->addFile(kTop + L"\\a.txt", "alpha", attr::kArchive,
+                {{130000000000000001ull}, {130000000000000003ull}, {130000000000000005ull}});
+    fs->addFile(kTop + L"\\Sub\\b.txt", "bee", attr::kArchive);
+    fi = TFI{};
+    fo = TFO{};
+    fi.F_SubDir = true;
+    fi.F_DateTime = true;
+    fi.F_ModifiedToggle = true;
+    fi.F_ModifiedList = 15;
+    fi.F_OffsetHour = 1;
+    fi.F_Hidden = cbChecked;
+    fo.F_DateTime = true;  // the selected folder too
+    fo.F_ModifiedToggle = true;
+    fo.F_ModifiedList = 15;
+    fo.F_OffsetHour = 1;
+    const std::string start = Describe(Snapshot());
+    fs->resetCalls();
+    ASSERT_TRUE(Run().ok());
+    ASSERT_EQ(env.F_RunFISuccess, 2u);
+    ASSERT_EQ(env.F_RunFOSuccess, 1u);
+    EXPECT_EQ(fs->calls(test::Operation::FileIdentity), 0u);
+    EXPECT_EQ(fs->calls(test::Operation::HandleIdentity), 3u);
+    EXPECT_EQ(fs->calls(test::Operation::GetAttributesEx), 3u);
+
+    // The records hold what a look-up would have read.
+    const std::wstring journal = JournalFolder(*fs, kJournals).Journals().back();
+    std::vector<JournalRecord> records;
+    ASSERT_EQ(ReadJournal(*fs, kJournals + L"\\" + journal, records), err::kSuccess);
+    size_t dones = 0;
+    for (const auto& r : records) {
+        if (r.type != RecordType::Intent && r.type != RecordType::Done) continue;
+        ItemFacts now;
+        ASSERT_EQ(ReadItemFacts(*fs, r.facts.path, now), err::kSuccess);
+        if (r.type == RecordType::Intent) {
+            EXPECT_TRUE(r.facts.idKnown);
+            EXPECT_EQ(r.facts.fileId, now.fileId);
+            EXPECT_EQ(r.facts.volumeSerial, now.volumeSerial);
+        } else {
+            ++dones;
+            now.idKnown = false;  // DONE keeps INTENT's file ID
+            now.volumeSerial = 0;
+            now.fileId = 0;
+            EXPECT_EQ(r.facts, now);
+        }
+    }
+    EXPECT_EQ(dones, 3u);
+
+    UndoReport report;
+    ASSERT_EQ(Undo(report), err::kSuccess);
+    EXPECT_EQ(Describe(Snapshot()), start);
+}
+
 TEST_F(UndoTest, JournalTakesUnderFiveHundredBytesAnItem) {
     fs = std::make_unique<MemoryFileSystem>(&clock);
     fs->addVolume(L"C:", L"NTFS");

@@ -12,12 +12,15 @@
 // looking every item up. Passes alternate between hiding and showing, so
 // that every pass changes every file's attributes. The engine runs twice per
 // round, without and with the undo journal, and the journal's size per pass
-// is printed.
+// is printed. A last pass of each runs through a counting file system, which
+// prints the calls per file and the time spent in them, and the time spent
+// in the journal's own calls.
 #include <windows.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "core/env.h"
@@ -42,6 +45,126 @@ public:
 
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Calls and seconds per FileSystem operation, kept by name.
+struct CallTally {
+    std::map<std::string, std::pair<uint64_t, double>> calls;
+    struct Scope {
+        CallTally& tally;
+        const char* name;
+        std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+        ~Scope() {
+            auto& entry = tally.calls[name];
+            ++entry.first;
+            entry.second += Seconds(start);
+        }
+    };
+};
+
+// Forwards to the real file system, counting and timing every call; the
+// handles it returns are the real ones, and their own calls are not counted.
+class CountingFileSystem final : public FileSystem {
+public:
+    CountingFileSystem(FileSystem& real, CallTally& tally) : real_(real), tally_(tally) {}
+    std::unique_ptr<DirSearch> findFirst(const std::wstring& p, FindData& f,
+                                         ErrorCode& e) override {
+        CallTally::Scope s{tally_, "findFirst"};
+        return real_.findFirst(p, f, e);
+    }
+    ErrorCode volumeFileSystemName(const std::wstring& r, std::wstring& n) override {
+        CallTally::Scope s{tally_, "volumeFileSystemName"};
+        return real_.volumeFileSystemName(r, n);
+    }
+    ErrorCode getAttributes(const std::wstring& p, uint32_t& a) override {
+        CallTally::Scope s{tally_, "getAttributes"};
+        return real_.getAttributes(p, a);
+    }
+    ErrorCode getAttributesEx(const std::wstring& p, FindData& out) override {
+        CallTally::Scope s{tally_, "getAttributesEx"};
+        return real_.getAttributesEx(p, out);
+    }
+    ErrorCode setAttributes(const std::wstring& p, uint32_t a) override {
+        CallTally::Scope s{tally_, "setAttributes"};
+        return real_.setAttributes(p, a);
+    }
+    std::unique_ptr<ItemHandle> openItem(const std::wstring& p, uint32_t m, ErrorCode& e) override {
+        CallTally::Scope s{tally_, "openItem"};
+        return real_.openItem(p, m, e);
+    }
+    std::unique_ptr<File> openFile(const std::wstring& p, FileAccess a, uint32_t m, Disposition d,
+                                   ErrorCode& e) override {
+        CallTally::Scope s{tally_, "openFile"};
+        return real_.openFile(p, a, m, d, e);
+    }
+    ErrorCode moveFile(const std::wstring& f, const std::wstring& t) override {
+        CallTally::Scope s{tally_, "moveFile"};
+        return real_.moveFile(f, t);
+    }
+    ErrorCode replaceFile(const std::wstring& a, const std::wstring& b) override {
+        CallTally::Scope s{tally_, "replaceFile"};
+        return real_.replaceFile(a, b);
+    }
+    ErrorCode deleteFile(const std::wstring& p) override {
+        CallTally::Scope s{tally_, "deleteFile"};
+        return real_.deleteFile(p);
+    }
+    ErrorCode createDirectory(const std::wstring& p) override {
+        CallTally::Scope s{tally_, "createDirectory"};
+        return real_.createDirectory(p);
+    }
+    ErrorCode removeDirectory(const std::wstring& p) override {
+        CallTally::Scope s{tally_, "removeDirectory"};
+        return real_.removeDirectory(p);
+    }
+    std::wstring errorText(ErrorCode c) override { return real_.errorText(c); }
+    ErrorCode finalPath(const std::wstring& p, std::wstring& o) override {
+        CallTally::Scope s{tally_, "finalPath"};
+        return real_.finalPath(p, o);
+    }
+    ErrorCode fileIdentity(const std::wstring& p, uint32_t& v, uint64_t& id) override {
+        CallTally::Scope s{tally_, "fileIdentity"};
+        return real_.fileIdentity(p, v, id);
+    }
+
+private:
+    FileSystem& real_;
+    CallTally& tally_;
+};
+
+// Times the journal's own calls (file-system calls made inside them included).
+class TimedJournal final : public RunJournal {
+public:
+    TimedJournal(RunJournal& real, CallTally& tally) : real_(real), tally_(tally) {}
+    ErrorCode Begin() override {
+        CallTally::Scope s{tally_, "journal Begin"};
+        return real_.Begin();
+    }
+    ErrorCode Intent(const std::wstring& path, uint32_t parts, const FindData* found,
+                     ItemHandle* opened) override {
+        CallTally::Scope s{tally_, "journal Intent"};
+        return real_.Intent(path, parts, found, opened);
+    }
+    void Done(const std::wstring& finalPath) override {
+        CallTally::Scope s{tally_, "journal Done"};
+        real_.Done(finalPath);
+    }
+    void End() override {
+        CallTally::Scope s{tally_, "journal End"};
+        real_.End();
+    }
+    std::wstring Folder() const override { return real_.Folder(); }
+
+private:
+    RunJournal& real_;
+    CallTally& tally_;
+};
+
+void PrintTally(const char* title, const CallTally& tally, double files) {
+    std::printf("%s\n", title);
+    for (const auto& [name, entry] : tally.calls)
+        std::printf("  %-22s %6.2f calls/file  %7.1f us/file\n", name.c_str(),
+                    double(entry.first) / files, entry.second / files * 1e6);
 }
 
 void MakeTree(const std::wstring& root) {
@@ -189,6 +312,21 @@ int wmain(int argc, wchar_t** argv) {
                                  GetFileExInfoStandard, &info))
             journalBytes = (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
     }
+    // One more pass of each through the counting file system.
+    CallTally plainCalls, journalCalls;
+    for (int journaledPass = 0; journaledPass < 2; ++journaledPass) {
+        CallTally& tally = journaledPass ? journalCalls : plainCalls;
+        CountingFileSystem counting(fs, tally);
+        ProcessServices countedServices{counting, tz, clock, random, format, photos, nullptr};
+        UndoRecorder recorder(counting, clock, journals, GetCurrentProcessId());
+        TimedJournal timed(recorder, tally);
+        if (journaledPass) countedServices.journal = &timed;
+        fi.F_Hidden = hide ? cbChecked : cbUnchecked;
+        TEnv env;
+        env.F_IntItems = {root};
+        TProcess(fi, fo, env, countedServices, {}).Execute();
+        hide = !hide;
+    }
     RemoveTree(root);
     for (const std::wstring& name : JournalFolder(fs, journals).Journals())
         DeleteFileW((journals + L"\\" + name).c_str());
@@ -210,5 +348,7 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("ratio engine/minimal     %.2f\n", engine / minimal);
     std::printf("ratio engine/look-ups    %.2f\n", engine / lookUps);
     std::printf("ratio look-ups/minimal   %.2f\n", lookUps / minimal);
+    PrintTally("file-system calls, engine without journal", plainCalls, kFolders * kFilesPerFolder);
+    PrintTally("file-system calls, engine with journal", journalCalls, kFolders * kFilesPerFolder);
     return failed == 0 ? 0 : 1;
 }
