@@ -1,5 +1,7 @@
 #include "engine/photo/container_date_writer.h"
 
+#include "engine/photo/crc32.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -249,7 +251,7 @@ void addCrcFixups(ByteSource& src, const PhotoLayout& layout, ContainerDatePlan&
             for (size_t i = 0; i < p.bytes.size(); ++i)
                 if (p.pos + i >= c.from && p.pos + i < c.to)
                     bytes[static_cast<size_t>(p.pos + i - c.from)] = p.bytes[i];
-        const uint32_t crc = PhotoCrc32(bytes.data(), bytes.size());
+        const uint32_t crc = Crc32(bytes.data(), bytes.size());
         fixes.push_back(BytePatch{c.at,
                                   {static_cast<uint8_t>(crc >> 24), static_cast<uint8_t>(crc >> 16),
                                    static_cast<uint8_t>(crc >> 8), static_cast<uint8_t>(crc)}});
@@ -471,21 +473,6 @@ bool ParseXmpDateText(std::string_view t, TDateTime& out) {
     const bool zoneOk = zone.empty() || zone == "Z" ||
                         (zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') && zone[3] == ':');
     return zoneOk && TryEncodeDateTime(y, mo, d, h, mi, s, ms, out);
-}
-
-uint32_t PhotoCrc32(const uint8_t* data, size_t size, uint32_t crc) {
-    static const std::array<uint32_t, 256> kTable = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    crc = ~crc;
-    for (size_t i = 0; i < size; ++i) crc = kTable[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
 }
 
 }  // namespace korv

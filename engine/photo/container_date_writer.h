@@ -58,7 +58,4 @@ PhotoWriteResult WriteContainerLayout(FileSystem& fs, const std::wstring& path,
 // (ignored: dates are local time), as XMP writes dates.
 bool ParseXmpDateText(std::string_view text, TDateTime& out);
 
-// CRC-32 (ISO 3309, as PNG uses it).
-uint32_t PhotoCrc32(const uint8_t* data, size_t size, uint32_t crc = 0);
-
 }  // namespace korv

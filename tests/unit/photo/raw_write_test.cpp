@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/photo/container_date_writer.h"
+#include "engine/photo/crc32.h"
 #include "engine/photo/extent_source.h"
 #include "engine/photo/tiff_date_sites.h"
 #include "photo_test_util.h"
@@ -296,7 +297,7 @@ TEST_F(ContainerWriter, ADateAcrossTwoExtentsIsSplitAndTheChecksumFollows) {
         EXPECT_TRUE(f.valid) << f.where;
         EXPECT_EQ(Ms(f.current), Ms(At(2015, 8, 13, 13, 34, 56, f.subSec ? 250 : 0))) << f.where;
     }
-    const uint32_t crc = PhotoCrc32(after.data() + 10, cut);
+    const uint32_t crc = Crc32(after.data() + 10, cut);
     EXPECT_EQ(GetU32(after.data() + 10 + cut + 2, ByteOrder::Big), crc);
     EXPECT_EQ(after[10 + cut], 0xBB);  // the bytes around the checksum stay
     EXPECT_EQ(after[10 + cut + 7], 0xBB);
@@ -358,8 +359,7 @@ TEST_F(ContainerWriter, AGrowingPacketCanRebuildTheFileWithTheOtherPatchesCarrie
     // The TIFF block's dates, in both extents, and its checksum came along.
     EXPECT_EQ(Count(after, "2016:01:02 03:04:05"), 2u);
     EXPECT_NE(Find(after, "2016:01:"), std::string::npos);
-    EXPECT_EQ(GetU32(after.data() + 10 + cut + 2, ByteOrder::Big),
-              PhotoCrc32(after.data() + 10, cut));
+    EXPECT_EQ(GetU32(after.data() + 10 + cut + 2, ByteOrder::Big), Crc32(after.data() + 10, cut));
 }
 
 TEST(XmpDateText, Parses) {
