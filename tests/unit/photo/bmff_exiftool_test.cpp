@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "bmff_builder.h"
+#include "shell_output.h"
 #include "photo_test_util.h"
 
 #ifndef _WIN32
@@ -20,23 +21,6 @@ namespace korv::test {
 namespace {
 
 #ifndef _WIN32
-
-std::string Sh(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
-std::vector<std::string> LinesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
-}
 
 class BmffExiftool : public PhotoStoreTest {
 protected:
@@ -61,8 +45,8 @@ protected:
     // The selections overlap: a line shown twice is one copy.
     std::set<std::string> dates(const std::string& file) {
         std::set<std::string> ours;
-        for (const std::string& l :
-             LinesOf(Sh("exiftool -a -G1 -s -m -time:all -xmp-exif:all -xmp-tiff:all '" + file + "'"))) {
+        for (const std::string& l : LinesOf(Shell(
+                 "exiftool -a -G1 -s -m -time:all -xmp-exif:all -xmp-tiff:all '" + file + "'"))) {
             const bool group = l.rfind("[IFD0]", 0) == 0 || l.rfind("[ExifIFD]", 0) == 0 ||
                                l.rfind("[XMP-exif]", 0) == 0 || l.rfind("[XMP-tiff]", 0) == 0;
             if (group && (l.find("DateTimeOriginal") != std::string::npos ||
@@ -75,14 +59,15 @@ protected:
     }
     std::set<std::string> warnings(const std::string& file) {
         std::set<std::string> w;
-        for (const auto& l : LinesOf(Sh("exiftool -validate -warning -a -s '" + file + "' 2>&1")))
+        for (const auto& l :
+             LinesOf(Shell("exiftool -validate -warning -a -s '" + file + "' 2>&1")))
             if (l.find("Validate") == std::string::npos) w.insert(l);
         return w;
     }
     std::string pixels(const std::string& file) {
         const std::string png = file + ".png";
-        Sh("heif-convert '" + file + "' '" + png + "' >/dev/null 2>&1");
-        return Sh("convert '" + png + "' rgba:- 2>/dev/null");
+        Shell("heif-convert '" + file + "' '" + png + "' >/dev/null 2>&1");
+        return Shell("convert '" + png + "' rgba:- 2>/dev/null");
     }
 
     std::filesystem::path dir;
@@ -96,13 +81,14 @@ TEST_F(BmffExiftool, EveryCopyReadsTheNewDateAndThePixelsStay) {
     TiffBlock t;
     t.ifd0 = {Ascii(0x0132, "2019:05:06 07:08:09")};
     t.exif = {Ascii(0x9003, "2019:05:06 07:08:09"), Ascii(0x9004, "2019:05:06 07:08:09")};
-    HeifSpec grows = SmallHeif({{2, "Exif", "", "", 0, 1, ExifItem(t.build(), true), 0, {}},
-                                {3, "mime", "application/rdf+xml", "", 0, 1, AsBytes(tight), 0, {}}});
+    HeifSpec grows = SmallHeif(
+        {{2, "Exif", "", "", 0, 1, ExifItem(t.build(), true), 0, {}},
+         {3, "mime", "application/rdf+xml", "", 0, 1, AsBytes(tight), 0, {}}});
     struct Case {
         std::string name;
         Bytes file;
-        size_t copies;    // dates of ours exiftool shows
-        bool decodable;   // an encoded image heif-convert can decode
+        size_t copies;   // dates of ours exiftool shows
+        bool decodable;  // an encoded image heif-convert can decode
     };
     const Case cases[] = {
         {"grid-idat.heic", ReadFixture("heif/grid-idat.heic"), 4, true},
@@ -111,22 +97,27 @@ TEST_F(BmffExiftool, EveryCopyReadsTheNewDateAndThePixelsStay) {
         {"deflated-xmp.heic", ReadFixture("heif/deflated-xmp.heic"), 3, true},
         {"grows.heic", grows.build(), 4, false},
         {"run.cr3", ReadFixture("cr3/run.cr3"), 4, false},
-        {"a.cr3", Cr3File(cmt1.build(), cmt2.build(), XmpPacket({{"exif:DateTimeOriginal", "2021-03-04T05:06:07"}}, 100)), 4, false},
+        {"a.cr3",
+         Cr3File(cmt1.build(), cmt2.build(),
+                 XmpPacket({{"exif:DateTimeOriginal", "2021-03-04T05:06:07"}}, 100)),
+         4, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string before = save(c.file, "before-" + c.name);
         const std::wstring name = L"C:\\photos\\" + std::wstring(c.name.begin(), c.name.end());
         volume.put(name, c.file);
-        const PhotoWriteResult r = WritePhotoDate(volume, name, At(2024, 7, 8, 9, 10, 11, 250), services);
+        const PhotoWriteResult r = WritePhotoDate(volume, name, At(2024, 7, 8, 9, 10, 11, 250),
+                                                  services);
         ASSERT_TRUE(r.ok()) << static_cast<int>(r.failure);
         const std::string after = save(volume.bytes(name), c.name);
         const std::set<std::string> seen = dates(after);
         for (const std::string& line : seen)
             EXPECT_NE(line.find("2024:07:08 09:10:11"), std::string::npos) << line;
-        EXPECT_EQ(seen.size(), c.copies) << Sh("exiftool -a -G1 -s -time:all '" + after + "'");
+        EXPECT_EQ(seen.size(), c.copies) << Shell("exiftool -a -G1 -s -time:all '" + after + "'");
         const std::set<std::string> old = warnings(before);
-        for (const std::string& w : warnings(after)) EXPECT_TRUE(old.count(w)) << "new warning: " << w;
+        for (const std::string& w : warnings(after))
+            EXPECT_TRUE(old.count(w)) << "new warning: " << w;
         if (c.decodable) {
             const std::string p = pixels(before);
             EXPECT_FALSE(p.empty());

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "bmff_builder.h"
+#include "shell_output.h"
 #include "engine/photo/bmff_layout.h"
 #include "photo_test_util.h"
 
@@ -37,10 +38,14 @@ TEST(BmffFixtures, LayoutsOfEncodedFiles) {
         {"heif/grid-idat.heic", {"Exif item 3", "XMP item 4"}, 0, "2019:05:06 07:08:09"},
         {"heif/grid-idat.avif", {"Exif item 2", "XMP item 3"}, 0, "2019:05:06 07:08:09"},
         {"heif/exif-header.heic", {"Exif item 3", "XMP item 4"}, 0, "2018:01:02 03:04:05"},
-        {"heif/deflated-xmp.heic", {"Exif item 3"}, untouched::kCompressedXmp,
+        {"heif/deflated-xmp.heic",
+         {"Exif item 3"},
+         untouched::kCompressedXmp,
          "2019:05:06 07:08:09"},
-        {"cr3/run.cr3", {"CMT2", "CMT1", "XMP uuid"},
-         untouched::kMakerNoteDates | untouched::kMovieTimes, "2015:08:13 12:34:56"},
+        {"cr3/run.cr3",
+         {"CMT2", "CMT1", "XMP uuid"},
+         untouched::kMakerNoteDates | untouched::kMovieTimes,
+         "2015:08:13 12:34:56"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -71,24 +76,12 @@ TEST(BmffFixtures, LayoutsOfEncodedFiles) {
 
 #ifndef _WIN32
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
 class BmffTools : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* tool : {"/usr/bin/exiftool", "/usr/bin/heif-convert", "/usr/bin/convert"})
             if (!std::filesystem::exists(tool)) GTEST_SKIP() << tool << " is not installed";
-        dir = std::filesystem::temp_directory_path() /
-              ("korv-bmff-" + std::to_string(::getpid()));
+        dir = std::filesystem::temp_directory_path() / ("korv-bmff-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
     }
     void TearDown() override {
@@ -110,7 +103,8 @@ protected:
 };
 
 TEST_F(BmffTools, AGrownXmpItemIsReadFromItsNewPlace) {
-    for (const char* name : {"heif/grid-idat.heic", "heif/grid-idat.avif", "heif/exif-header.heic"}) {
+    for (const char* name :
+         {"heif/grid-idat.heic", "heif/grid-idat.avif", "heif/exif-header.heic"}) {
         SCOPED_TRACE(name);
         const Bytes file = ReadFixture(name);
         MemorySource src(file.data(), file.size());
@@ -121,7 +115,8 @@ TEST_F(BmffTools, AGrownXmpItemIsReadFromItsNewPlace) {
         ASSERT_NE(at, std::string::npos);
         const size_t end = old.find('<', at + 1);
         // A longer value and no padding left: the packet must grow.
-        std::string packet = old.substr(0, at) + "<exif:DateTimeOriginal>2024-07-08T09:10:11.123+02:00" +
+        std::string packet = old.substr(0, at) +
+                             "<exif:DateTimeOriginal>2024-07-08T09:10:11.123+02:00" +
                              old.substr(end);
         packet.append(200, ' ');
         ASSERT_GT(packet.size(), old.size());
@@ -132,9 +127,12 @@ TEST_F(BmffTools, AGrownXmpItemIsReadFromItsNewPlace) {
         for (const BytePatch& p : plan.thenPatch)
             std::copy(p.bytes.begin(), p.bytes.end(), grown.begin() + static_cast<long>(p.pos));
 
-        const std::string before = save(file, "before" + std::filesystem::path(name).extension().string());
-        const std::string after = save(grown, "after" + std::filesystem::path(name).extension().string());
-        const std::string seen = Shell("exiftool -s -G1 -XMP-exif:DateTimeOriginal -ExifIFD:DateTimeOriginal '" + after + "'");
+        const std::string before = save(
+            file, "before" + std::filesystem::path(name).extension().string());
+        const std::string after = save(grown,
+                                       "after" + std::filesystem::path(name).extension().string());
+        const std::string seen = Shell(
+            "exiftool -s -G1 -XMP-exif:DateTimeOriginal -ExifIFD:DateTimeOriginal '" + after + "'");
         EXPECT_NE(seen.find("2024:07:08 09:10:11.123+02:00"), std::string::npos) << seen;
         EXPECT_NE(seen.find("[ExifIFD]       DateTimeOriginal"), std::string::npos) << seen;
         EXPECT_EQ(Shell("exiftool -s3 -validate -warning '" + after + "'"), "OK\n");

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "engine/photo/exif_data.h"
+#include "shell_output.h"
 #include "engine/photo/jpeg_segments.h"
 #include "photo_test_util.h"
 
@@ -18,22 +19,9 @@ namespace {
 
 #ifndef _WIN32
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
 std::set<std::string> Lines(const std::string& text) {
-    std::set<std::string> lines;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) lines.insert(l);
-    return lines;
+    const std::vector<std::string> lines = LinesOf(text);
+    return {lines.begin(), lines.end()};
 }
 
 class ExiftoolOracle : public PhotoStoreTest {

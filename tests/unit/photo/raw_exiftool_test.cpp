@@ -11,29 +11,13 @@
 #include <unistd.h>
 
 #include "photo_test_util.h"
+#include "shell_output.h"
 #include "raw_fixtures.h"
 
 namespace korv::test {
 namespace {
 
 #ifndef _WIN32
-
-std::string Shell(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
-std::vector<std::string> LinesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
-}
 
 class RawExiftool : public PhotoStoreTest {
 protected:
