@@ -69,7 +69,8 @@ struct Piece {
 
 // Lays the items' bytes out in the mdat and idat bodies, three filler bytes
 // before every piece so that the pieces of an item never touch.
-void Place(const HeifSpec& s, Bytes& mdat, Bytes& idat, std::map<uint32_t, std::vector<Piece>>& at) {
+void Place(const HeifSpec& s, Bytes& mdat, Bytes& idat,
+           std::map<uint32_t, std::vector<Piece>>& at) {
     for (const HeifItemSpec& it : s.items) {
         if (it.method == 2) continue;
         Bytes& body = it.method == 0 ? mdat : idat;
@@ -127,8 +128,8 @@ Bytes Meta(const HeifSpec& s, const Bytes& idat, const std::map<uint32_t, std::v
         AppendBe(loc, 0, 2);  // data reference: this file
         const uint64_t body = it.method == 0 ? mdatBody : 0;
         const auto found = at.find(it.id);
-        const std::vector<Piece> pieces =
-            found == at.end() ? std::vector<Piece>{{0, 0}} : found->second;
+        const std::vector<Piece> pieces = found == at.end() ? std::vector<Piece>{{0, 0}}
+                                                            : found->second;
         // With a base offset field, the base holds where the body starts, or
         // the whole position when there is no offset field.
         uint64_t base = 0;
@@ -166,15 +167,17 @@ Bytes HeifSpec::build() const {
     return Cat({ftyp, meta, between, mdatBox, trailing});
 }
 
-Bytes Cr3File(const Bytes& cmt1, const Bytes& cmt2, const std::string& xmp) {
+Bytes Cr3File(const Bytes& cmt1, const Bytes& cmt2, const std::string& xmp, size_t sensorBytes) {
     const Bytes ftyp = Box("ftyp", Cat({AsBytes("crx "), Bytes{0, 0, 0, 1}, AsBytes("crx isom")}));
-    const Bytes canon = UuidBox(kCanonUuid, Cat({Box("CNCV", AsBytes("CanonCR3_001/00.09.00/00.00.00")),
-                                                 Box("CMT1", cmt1), Box("CMT2", cmt2),
-                                                 Box("CMT3", AsBytes("MAKERNOTE-DIRECTORY"))}));
+    const Bytes canon = UuidBox(
+        kCanonUuid, Cat({Box("CNCV", AsBytes("CanonCR3_001/00.09.00/00.00.00")), Box("CMT1", cmt1),
+                         Box("CMT2", cmt2), Box("CMT3", AsBytes("MAKERNOTE-DIRECTORY"))}));
     const Bytes mvhd = FullBox("mvhd", 0, Bytes(96, 1));
     const Bytes trak = Box("trak", FullBox("tkhd", 0, Bytes(80, 2)));
     const Bytes moov = Box("moov", Cat({canon, mvhd, trak}));
-    return Cat({ftyp, moov, UuidBox(kXmpUuid, AsBytes(xmp)), Box("mdat", AsBytes("RAW-SENSOR-DATA"))});
+    Bytes sensor = AsBytes("RAW-SENSOR-DATA");
+    sensor.resize(sensor.size() + sensorBytes, 0x5A);
+    return Cat({ftyp, moov, UuidBox(kXmpUuid, AsBytes(xmp)), Box("mdat", sensor)});
 }
 
 Bytes ReadFixture(const std::string& name) {

@@ -32,8 +32,8 @@ struct HeifItemSpec {
     uint16_t protection = 0;
     uint32_t describes = 0;  // a cdsc reference to this item, when not 0
     Bytes data;
-    uint8_t method = 0;           // 0: in the mdat, 1: in the idat, 2: (no bytes)
-    std::vector<size_t> cutsAt;   // the data is stored in pieces cut here, apart
+    uint8_t method = 0;          // 0: in the mdat, 1: in the idat, 2: (no bytes)
+    std::vector<size_t> cutsAt;  // the data is stored in pieces cut here, apart
 };
 
 struct HeifSpec {
@@ -42,8 +42,8 @@ struct HeifSpec {
     unsigned offsetSize = 4, lengthSize = 4, baseSize = 0;
     uint32_t primary = 1;
     std::vector<HeifItemSpec> items;
-    bool largeMdat = false;  // the mdat with a 64-bit size
-    bool mdatToEnd = false;  // the mdat with size 0, last
+    bool largeMdat = false;        // the mdat with a 64-bit size
+    bool mdatToEnd = false;        // the mdat with size 0, last
     std::vector<Bytes> moreBoxes;  // top-level boxes between meta and mdat
     Bytes trailing;                // after the last box
 
@@ -56,8 +56,8 @@ Bytes ExifItem(const Bytes& tiff, bool withExifHeader);
 HeifSpec SmallHeif(std::vector<HeifItemSpec> metadata);
 
 // ftyp "crx ", moov (the Canon uuid box with CMT1 and CMT2, mvhd, a trak),
-// the XMP uuid box, an mdat.
-Bytes Cr3File(const Bytes& cmt1, const Bytes& cmt2, const std::string& xmp);
+// the XMP uuid box, an mdat (with `sensorBytes` more bytes of image data).
+Bytes Cr3File(const Bytes& cmt1, const Bytes& cmt2, const std::string& xmp, size_t sensorBytes = 0);
 
 // A checked-in file under tests/fixtures/photo/ ("heif/grid-idat.heic").
 Bytes ReadFixture(const std::string& name);

@@ -1,5 +1,8 @@
 #include "child_process.h"
 
+#include <commctrl.h>
+
+#include <algorithm>
 #include <sstream>
 
 namespace korv::apptest {
@@ -159,6 +162,42 @@ std::optional<std::wstring> WaitMessageBox(DWORD pid, DWORD ms, HWND* box) {
 }
 
 void PressOk(HWND box) { PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
+
+std::vector<std::vector<std::wstring>> ListViewRows(DWORD pid, HWND list) {
+    std::vector<std::vector<std::wstring>> rows;
+    const HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE,
+                                       FALSE, pid);
+    if (!process) return rows;
+    constexpr size_t kTextChars = 1024;
+    const size_t size = sizeof(LVITEMW) + kTextChars * sizeof(wchar_t);
+    auto* remote = static_cast<uint8_t*>(
+        VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    if (remote) {
+        auto* remoteText = reinterpret_cast<wchar_t*>(remote + sizeof(LVITEMW));
+        const auto header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+        const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+        const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+        for (int row = 0; row < count; ++row) {
+            std::vector<std::wstring>& cells = rows.emplace_back();
+            for (int column = 0; column < columns; ++column) {
+                LVITEMW item{};
+                item.iSubItem = column;
+                item.pszText = remoteText;
+                item.cchTextMax = kTextChars;
+                wchar_t text[kTextChars] = {};
+                SIZE_T moved = 0;
+                if (!WriteProcessMemory(process, remote, &item, sizeof item, &moved)) break;
+                const auto length = static_cast<size_t>(
+                    SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(remote)));
+                ReadProcessMemory(process, remoteText, text, sizeof text, &moved);
+                cells.emplace_back(text, std::min(length, kTextChars - 1));
+            }
+        }
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    }
+    CloseHandle(process);
+    return rows;
+}
 
 std::map<std::string, std::string> ParseKeyValues(const std::string& text) {
     std::map<std::string, std::string> values;

@@ -50,6 +50,10 @@ HWND FindProcessWindow(DWORD pid, const wchar_t* className);
 std::optional<std::wstring> WaitMessageBox(DWORD pid, DWORD ms, HWND* box = nullptr);
 // Presses the message box's OK button.
 void PressOk(HWND box);
+// The cells of a list view of process `pid`, row by row, every column
+// (also one of zero width). The texts are fetched through memory of that
+// process, as the list only writes into its own.
+std::vector<std::vector<std::wstring>> ListViewRows(DWORD pid, HWND list);
 
 // "key=value" lines (UTF-8) into a map; other lines are ignored.
 std::map<std::string, std::string> ParseKeyValues(const std::string& text);

@@ -1,11 +1,18 @@
 // korvapp itself, under Wine, shifting the photo date of one file of each
 // photo format in a folder: the saved options have the photo row on, OK is
-// pressed through the window, and the files and the log are checked after
-// the run. A file the store refuses is a failure with its reason.
+// pressed through the window, and the files, the log and the detailed
+// report are checked after the run: each photo's row shows its old and new
+// date as a JPEG's does. A file the store refuses is a failure with its
+// reason.
 #include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <commctrl.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +21,7 @@
 #include "engine/photo/photo_date.h"
 #include "sys/win32/win32_file_system.h"
 #include "sys/win32/win32_registry.h"
+#include "tests/unit/photo/photo_fixtures.h"
 
 namespace korv::apptest {
 namespace {
@@ -64,13 +72,26 @@ const PhotoCase kPhotos[] = {
     {"webp/lossy_exif_xmp.webp", L"w.webp", true, nullptr},
     {"heif/run.heic", L"i.heic", true, nullptr},
     {"heif/run.avif", L"j.avif", true, nullptr},
-    {"cr3/run.cr3", L"k.cr3", true, L"k.cr3: dates left unchanged: maker-note dates, movie and track times"},
+    {"cr3/run.cr3", L"k.cr3", true,
+     L"k.cr3: dates left unchanged: maker-note dates, movie and track times"},
     {"raw/signed.nef", L"signed.nef", false,
      L"signed.nef failed (photo date: a content signature (C2PA) would be broken by any change)"},
 };
 
+// The JPEG the others are compared with, dated as every fixture is.
+const wchar_t kJpegName[] = L"0.jpg";
+Bytes DatedJpeg() {
+    using namespace korv::test;
+    const std::string date = "2015:08:13 12:34:56";
+    TiffBlock t;
+    t.ifd0 = {Ascii(0x0132, date)};
+    t.exif = {Ascii(0x9003, date), Ascii(0x9004, date), Ascii(0x9291, "250")};
+    return Jpeg({ExifSegment(t.build())});
+}
+
 struct ButtonSearch {
     const wchar_t* caption;
+    bool onTheForm = true;  // false: on a page too
     HWND found = nullptr;
 };
 
@@ -80,7 +101,7 @@ BOOL CALLBACK matchButton(HWND child, LPARAM param) {
     GetClassNameW(child, cls, 64);
     GetWindowTextW(child, text, 256);
     if (lstrcmpiW(cls, L"Button") == 0 && lstrcmpW(text, search->caption) == 0 &&
-        GetParent(child) == GetAncestor(child, GA_ROOT)) {
+        (!search->onTheForm || GetParent(child) == GetAncestor(child, GA_ROOT))) {
         search->found = child;
         return FALSE;
     }
@@ -104,6 +125,14 @@ std::wstring LogText(HWND window) {
     std::wstring text;
     EnumChildWindows(window, collectRichText, reinterpret_cast<LPARAM>(&text));
     return text;
+}
+
+BOOL CALLBACK collectLists(HWND child, LPARAM param) {
+    wchar_t cls[64] = {};
+    GetClassNameW(child, cls, 64);
+    if (lstrcmpiW(cls, WC_LISTVIEWW) == 0)
+        reinterpret_cast<std::vector<HWND>*>(param)->push_back(child);
+    return TRUE;
 }
 
 BOOL CALLBACK findYes(HWND child, LPARAM param) {
@@ -132,6 +161,7 @@ protected:
     }
     void TearDown() override {
         for (const PhotoCase& p : kPhotos) DeleteFileW((root_ + L"\\" + p.name).c_str());
+        DeleteFileW((root_ + L"\\" + kJpegName).c_str());
         RemoveDirectoryW(root_.c_str());
         RegDeleteTreeW(HKEY_CURRENT_USER, kConfigRoot);
         if (hadConfig_) {
@@ -151,12 +181,16 @@ protected:
     Win32Registry registry_;
 };
 
-TEST_F(RawPhotoRun, OneFileOfEachFormatIsShiftedAndARefusedOneFailsWithItsReason) {
+TEST_F(RawPhotoRun, OneFileOfEachFormatIsShiftedAndReportedLikeAJpegAndARefusedOneFails) {
+    auto put = [&](const std::wstring& name, const Bytes& b) {
+        std::ofstream(std::filesystem::path(root_ + L"\\" + name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    };
+    put(kJpegName, DatedJpeg());
     for (const PhotoCase& p : kPhotos) {
         const Bytes b = Fixture(p.fixture);
         ASSERT_FALSE(b.empty()) << p.fixture;
-        std::ofstream(std::filesystem::path(root_ + L"\\" + p.name), std::ios::binary)
-            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+        put(p.name, b);
     }
     {
         // The photo row on, one hour later; the stamps stay as they are.
@@ -169,6 +203,7 @@ TEST_F(RawPhotoRun, OneFileOfEachFormatIsShiftedAndARefusedOneFailsWithItsReason
         fi.F_PhotoList = 15;
         fi.F_OffsetHour = 1;
         fi.F_SubDir = true;
+        saved.F_Settings.F_OtherDetail = true;  // successes in the detailed report
         RegDeleteTreeW(HKEY_CURRENT_USER, kConfigRoot);
         saved.WriteFileConfig();
         saved.WriteSettingsConfig();
@@ -209,7 +244,9 @@ TEST_F(RawPhotoRun, OneFileOfEachFormatIsShiftedAndARefusedOneFailsWithItsReason
     const std::string logUtf8 = ToUtf8(log);
     for (const PhotoCase& p : kPhotos) {
         SCOPED_TRACE(ToUtf8(p.name));
-        if (p.logLine) EXPECT_NE(log.find(p.logLine), std::wstring::npos) << logUtf8;
+        if (p.logLine) {
+            EXPECT_NE(log.find(p.logLine), std::wstring::npos) << logUtf8;
+        }
         Win32FileSystem fs;
         const std::wstring path = root_ + L"\\" + p.name;
         const PhotoDateResult date = ReadPhotoDate(fs, path);
@@ -224,6 +261,57 @@ TEST_F(RawPhotoRun, OneFileOfEachFormatIsShiftedAndARefusedOneFailsWithItsReason
     }
     // Only the refused file failed.
     EXPECT_NE(log.find(L"1 file(s) failed"), std::wstring::npos) << logUtf8;
+
+    // The detailed report, shown by "Details": a row per shifted photo with
+    // the JPEG's old and new photo date, the refused one in the failure area.
+    ButtonSearch details{L"Details", false};
+    EnumChildWindows(window, matchButton, reinterpret_cast<LPARAM>(&details));
+    ASSERT_TRUE(details.found) << "no Details button";
+    PostMessageW(details.found, BM_CLICK, 0, 0);
+    HWND report = nullptr;
+    for (int i = 0; i < 200; ++i) {
+        report = FindProcessWindow(app.pid(), L"TREP_Form");
+        if (report && IsWindowVisible(report)) break;
+        Sleep(50);
+    }
+    ASSERT_TRUE(report && IsWindowVisible(report)) << "no detailed report";
+    std::map<std::wstring, std::vector<std::wstring>> rows;  // by name
+    for (int i = 0; i < 100 && rows.size() < std::size(kPhotos); ++i) {
+        std::vector<HWND> lists;
+        EnumChildWindows(report, collectLists, reinterpret_cast<LPARAM>(&lists));
+        rows.clear();
+        for (HWND list : lists)
+            for (std::vector<std::wstring>& row : ListViewRows(app.pid(), list))
+                if (!row.empty()) rows[row[0]] = std::move(row);
+        Sleep(50);
+    }
+    // Name - O, Folder, Name - N, attributes, three stamps old and new,
+    // then Photo - O and Photo - N.
+    constexpr size_t kPhotoOld = 11, kPhotoNew = 12;
+    ASSERT_EQ(rows.count(kJpegName), 1u);
+    const std::vector<std::wstring>& jpeg = rows[kJpegName];
+    ASSERT_EQ(jpeg.size(), kPhotoNew + 1);
+    EXPECT_NE(jpeg[kPhotoOld], jpeg[kPhotoNew]);
+    EXPECT_NE(jpeg[kPhotoNew], L"-");
+    const std::wstring failures = LogText(report);
+    for (const PhotoCase& p : kPhotos) {
+        SCOPED_TRACE(ToUtf8(p.name));
+        if (p.shifted) {
+            ASSERT_EQ(rows.count(p.name), 1u) << "no row";
+            const std::vector<std::wstring>& row = rows[p.name];
+            ASSERT_EQ(row.size(), jpeg.size());
+            EXPECT_EQ(row[1], root_);
+            EXPECT_EQ(row[kPhotoOld], jpeg[kPhotoOld]);
+            EXPECT_EQ(row[kPhotoNew], jpeg[kPhotoNew]);
+        } else {
+            EXPECT_EQ(rows.count(p.name), 0u);
+            EXPECT_NE(failures.find(root_ + L"\\" + p.name), std::wstring::npos)
+                << ToUtf8(failures);
+            EXPECT_NE(failures.find(L"a content signature (C2PA) would be broken by any change"),
+                      std::wstring::npos)
+                << ToUtf8(failures);
+        }
+    }
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_TRUE(app.wait(30000)) << "the window did not close";
 }

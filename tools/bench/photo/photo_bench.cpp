@@ -4,7 +4,8 @@
 //   photo_bench makeraw <dir> <count> <format> <MiB>
 //                                           writes <count> RAW files of a
 //                                           format (dng, cr2, nef, arw, pef,
-//                                           orf, rw2, raf, heic) of about <MiB>
+//                                           orf, rw2, raf, cr3, heic) of about
+//                                           <MiB>
 //   photo_bench read <dir> <count> [.ext]   reads the photo date of each
 //   photo_bench shift <dir> <count> [.ext]  shifts every date of each by one
 //                                           hour, each from its own value
@@ -69,6 +70,20 @@ bool rawFile(const std::string& format, size_t rawSize, test::Bytes& out) {
         out = RafFile(rawSize);
         return true;
     }
+    if (format == "cr3") {
+        // CMT1 with the modify date, CMT2 with the Exif dates and
+        // sub-seconds, a padded XMP packet, as the camera writes them.
+        const std::string date = "2015:08:13 12:34:56";
+        TiffBlock cmt1, cmt2;
+        cmt1.ifd0 = {Ascii(0x010F, "Canon"), Ascii(0x0110, "Model 3"), Ascii(0x0132, date)};
+        cmt2.ifd0 = {Ascii(0x9003, date), Ascii(0x9004, date), Ascii(0x9291, "25")};
+        out = Cr3File(cmt1.build(), cmt2.build(),
+                      XmpPacket({{"exif:DateTimeOriginal", "2015-08-13T12:34:56.25"},
+                                 {"tiff:DateTime", "2015-08-13T12:34:56"}},
+                                2048),
+                      rawSize);
+        return true;
+    }
     if (format == "heic") {
         // The image item, then an Exif item and a padded XMP item, as a
         // phone writes them.
@@ -78,8 +93,15 @@ bool rawFile(const std::string& format, size_t rawSize, test::Bytes& out) {
                   Ascii(0x9291, "250")};
         HeifSpec s = SmallHeif(
             {{2, "Exif", "", "", 0, 1, ExifItem(t.build(), true), 0, {}},
-             {3, "mime", "application/rdf+xml", "", 0, 1,
-              AsBytes(XmpPacket({{"exif:DateTimeOriginal", "2015-08-13T12:34:56.250"}}, 2048)), 0, {}}});
+             {3,
+              "mime",
+              "application/rdf+xml",
+              "",
+              0,
+              1,
+              AsBytes(XmpPacket({{"exif:DateTimeOriginal", "2015-08-13T12:34:56.250"}}, 2048)),
+              0,
+              {}}});
         s.items[0].data.assign(rawSize, 0x5A);
         out = s.build();
         return true;

@@ -12,7 +12,7 @@
 # Usage: tools/bench/photo/run.sh [count] [repeat]   (default 2000 7)
 #
 # RAW mode: tools/bench/photo/run.sh raw [formats] [count] [MiB]
-# (default dng,nef,orf,pef,arw,cr2,rw2,raf 20 30): one format at a time,
+# (default dng,nef,orf,pef,arw,cr2,rw2,raf,cr3 20 30): one format at a time,
 # `count` synthetic files of about MiB each per tool, made by the benchmark
 # from the test builder. It clears the page cache first where the machine
 # allows it (else says the cache is warm), then times korvane, exiftool
@@ -44,7 +44,7 @@ ms() { echo "scale=1; $1 * 1000 / 1" | bc; }
 ratio() { echo "scale=2; $1 / $2" | bc; }
 
 if [ "${1:-}" = raw ]; then
-  formats=$(echo "${2:-dng,nef,orf,pef,arw,cr2,rw2,raf}" | tr , ' ')
+  formats=$(echo "${2:-dng,nef,orf,pef,arw,cr2,rw2,raf,cr3}" | tr , ' ')
   count=${3:-20}
   mib=${4:-30}
   cold() {
@@ -84,7 +84,7 @@ if [ "${1:-}" = raw ]; then
     for tool in korv exiftool exiv2; do
       [ "$tool" = exiv2 ] && [ "$exiv2_ms" = - ] && continue
       file=$work/$tool/photo0.$f
-      echo "     $tool copy: exiftool [$(exiftool -s3 -DateTimeOriginal -CreateDate -ModifyDate "$file" | tr '\n' ' ')]" \
+      echo "     $tool copy: exiftool [$(exiftool -s3 -EXIF:DateTimeOriginal -EXIF:CreateDate -EXIF:ModifyDate -XMP-exif:DateTimeOriginal "$file" | tr '\n' ' ')]" \
            "exiv2 [$(exiv2 -q -K Exif.Photo.DateTimeOriginal -K Exif.Photo.DateTimeDigitized -K Exif.Image.DateTime -Pv pr "$file" 2>/dev/null | tr '\n' ' ')]"
     done
   done
