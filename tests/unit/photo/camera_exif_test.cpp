@@ -1,12 +1,14 @@
 // The photo store on the Exif blocks of real cameras of many makers (maker
 // notes, thumbnails, odd pointers), as a Debian package ships them for its
-// own tests: each block is put in a whole JPEG, every date is shifted by one
-// hour, and exiftool must then see the dates one hour later and every other
+// own tests: each block is put in a whole JPEG, a PNG and a WebP, every date
+// is shifted by one hour, and exiftool must then see the dates one hour later and every other
 // tag as it was, while the bytes change only inside date texts. Native
 // build only.
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include "photo_test_util.h"
+#include "png_webp_support.h"
 #include "shell_output.h"
 
 namespace korv::test {
@@ -43,6 +46,21 @@ Bytes WholeJpeg(const Bytes& sample) {
     const Bytes tiny = TinyImage();
     out.insert(out.end(), tiny.begin() + 2, tiny.end());
     return out;
+}
+
+// The TIFF block of the sample's Exif segment, or nothing.
+Bytes ExifBlock(const Bytes& jpeg) {
+    static const char kExif[] = "Exif\0\0";
+    for (size_t p = 2; p + 4 <= jpeg.size() && jpeg[p] == 0xFF && jpeg[p + 1] != 0xDA;) {
+        const size_t end = p + 2 + (size_t{jpeg[p + 2]} << 8 | jpeg[p + 3]);
+        if (end > jpeg.size()) break;
+        if (jpeg[p + 1] == 0xE1 && end >= p + 10 &&
+            std::equal(kExif, kExif + 6, jpeg.begin() + static_cast<long>(p + 4)))
+            return Bytes(jpeg.begin() + static_cast<long>(p + 10),
+                         jpeg.begin() + static_cast<long>(end));
+        p = end;
+    }
+    return {};
 }
 
 Bytes ReadAll(const fs::path& p) {
@@ -100,6 +118,18 @@ std::string Value(const std::string& line) {
     return colon == std::string::npos ? std::string() : line.substr(colon + 2);
 }
 
+// Whether byte `at` of a PNG is part of a chunk's CRC.
+bool InAPngCrc(const Bytes& png, size_t at) {
+    for (size_t p = 8; p + 12 <= png.size();) {
+        const size_t crc = p + 8 +
+                           (size_t{png[p]} << 24 | size_t{png[p + 1]} << 16 |
+                            size_t{png[p + 2]} << 8 | png[p + 3]);
+        if (at >= crc && at < crc + 4) return true;
+        p = crc + 4;
+    }
+    return false;
+}
+
 // Whether byte `at` of `b` lies inside a date text.
 bool InsideADate(const Bytes& b, size_t at) {
     for (size_t start = at >= 18 ? at - 18 : 0; start <= at; ++start)
@@ -137,40 +167,65 @@ TEST_F(CameraExif, EveryDateMovesByTheOffsetAndNothingElseChanges) {
         bool broken;  // made broken on purpose: only no harm is asked
         Bytes before, after;
     };
+    // Each camera block in a JPEG, in a PNG eXIf chunk and in a WebP EXIF
+    // chunk (the container writer).
+    const struct {
+        const char* ext;
+        std::function<Bytes(const Bytes&)> wrap;
+    } kWrappers[] = {
+        {".jpg", WholeJpeg},
+        {".png",
+         [](const Bytes& jpeg) {
+             const Bytes tiff = ExifBlock(jpeg);
+             return tiff.empty() ? Bytes() : Png({PngChunk("eXIf", tiff)});
+         }},
+        {".webp",
+         [](const Bytes& jpeg) {
+             const Bytes tiff = ExifBlock(jpeg);
+             return tiff.empty() ? Bytes() : WebP({Vp8x(0x08), Vp8l(), WebPChunk("EXIF", tiff)});
+         }},
+    };
     std::vector<Sample> samples;
     std::vector<fs::path> files;
     for (const char* sub : {"", "samples", "corrupt"})
         for (const auto& e : fs::directory_iterator(fs::path(kSamples) / sub))
             if (e.path().extension() == ".jpg") files.push_back(e.path());
     std::sort(files.begin(), files.end());
-    for (const fs::path& p : files) {
-        Sample s{p.filename().string(),
-                 p.parent_path().filename() == "corrupt",
-                 WholeJpeg(ReadAll(p)),
-                 {}};
-        SCOPED_TRACE(s.name);
-        ASSERT_FALSE(s.before.empty());
-        put(s.before);
-        const PhotoWriteResult result = write(laterByAnHour);
-        if (!s.broken) EXPECT_TRUE(result.ok()) << "refused";
-        s.after = file();
-        WriteAll(dir / "before" / s.name, s.before);
-        WriteAll(dir / "after" / s.name, s.after);
-        samples.push_back(std::move(s));
-    }
-    ASSERT_GE(samples.size(), 50u) << "fewer samples than the package ships";
+    for (const fs::path& p : files)
+        for (const auto& w : kWrappers) {
+            Sample s{p.stem().string() + w.ext,
+                     p.parent_path().filename() == "corrupt",
+                     w.wrap(ReadAll(p)),
+                     {}};
+            SCOPED_TRACE(s.name);
+            if (s.before.empty()) continue;  // no Exif block to wrap
+            const std::wstring path = L"C:\\photos\\photo" +
+                                      std::wstring(w.ext, w.ext + strlen(w.ext));
+            volume.put(path, s.before);
+            const PhotoWriteResult result = WritePhotoDate(volume, path, laterByAnHour, services);
+            if (!s.broken) EXPECT_TRUE(result.ok()) << "refused";
+            s.after = volume.bytes(path);
+            WriteAll(dir / "before" / s.name, s.before);
+            WriteAll(dir / "after" / s.name, s.after);
+            samples.push_back(std::move(s));
+        }
+    ASSERT_GE(samples.size(), 150u) << "fewer samples than the package ships";
 
     const auto viewBefore = ToolView(dir / "before");
     const auto viewAfter = ToolView(dir / "after");
     int moved = 0;
     for (const Sample& s : samples) {
         SCOPED_TRACE(s.name);
-        // A date stored without its terminator is written whole at the end
-        // of the block, which grows; any other date is patched in place.
+        // In a JPEG, a date stored without its terminator is written whole
+        // at the end of the block, which grows; any other date is patched
+        // in place.
+        if (fs::path(s.name).extension() != ".jpg") ASSERT_EQ(s.after.size(), s.before.size());
         if (s.after.size() == s.before.size()) {
             for (size_t i = 0; i < s.before.size(); ++i)
                 if (s.before[i] != s.after[i]) {
-                    ASSERT_TRUE(InsideADate(s.before, i))
+                    const bool crc = fs::path(s.name).extension() == ".png" &&
+                                     InAPngCrc(s.before, i);
+                    ASSERT_TRUE(crc || InsideADate(s.before, i))
                         << "byte " << i << " changed outside a date";
                 }
         }
