@@ -1,9 +1,9 @@
 // The photo store on the Exif blocks of real cameras of many makers (maker
 // notes, thumbnails, odd pointers), as a Debian package ships them for its
-// own tests: each block is put in a whole JPEG, a PNG and a WebP, every date
-// is shifted by one hour, and exiftool must then see the dates one hour later and every other
-// tag as it was, while the bytes change only inside date texts. Native
-// build only.
+// own tests: each block is put in a whole JPEG, a PNG and a WebP and is
+// taken as a TIFF-family RAW file itself; every date is shifted by one hour, and exiftool must then
+// see the dates one hour later and every other tag as it was, while the bytes change only inside
+// date texts. Native build only.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -167,13 +167,14 @@ TEST_F(CameraExif, EveryDateMovesByTheOffsetAndNothingElseChanges) {
         bool broken;  // made broken on purpose: only no harm is asked
         Bytes before, after;
     };
-    // Each camera block in a JPEG, in a PNG eXIf chunk and in a WebP EXIF
-    // chunk (the container writer).
+    // Each camera block in a JPEG, as a RAW file, in a PNG eXIf chunk and in
+    // a WebP EXIF chunk (the last three through the container writer).
     const struct {
         const char* ext;
         std::function<Bytes(const Bytes&)> wrap;
     } kWrappers[] = {
         {".jpg", WholeJpeg},
+        {".dng", ExifBlock},  // the Exif block is itself a TIFF file
         {".png",
          [](const Bytes& jpeg) {
              const Bytes tiff = ExifBlock(jpeg);
