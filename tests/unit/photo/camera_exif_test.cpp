@@ -1,9 +1,10 @@
 // The photo store on the Exif blocks of real cameras of many makers (maker
 // notes, thumbnails, odd pointers), as a Debian package ships them for its
-// own tests: each block is put in a whole JPEG, a PNG and a WebP and is
-// taken as a TIFF-family RAW file itself; every date is shifted by one hour, and exiftool must then
-// see the dates one hour later and every other tag as it was, while the bytes change only inside
-// date texts. Native build only.
+// own tests. Each block is put in a whole JPEG, a PNG and a WebP, and is
+// taken as a TIFF-family RAW file itself; every date is shifted by one hour.
+// exiftool must then see the dates one hour later and every other tag and
+// warning as they were, while the bytes change only inside date texts.
+// Native build only.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
