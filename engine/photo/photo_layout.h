@@ -77,6 +77,16 @@ struct PhotoLayout {
     std::vector<CrcFixup> crcs;
     uint32_t untouchedDates = 0;                // untouched:: flags
     PhotoFailure refused = PhotoFailure::None;  // set: the file is left as it is
+
+    // Adds [from, to) to the regions; a walk in file order keeps the list
+    // short by joining a region to the one it continues.
+    void protect(uint64_t from, uint64_t to) {
+        if (from >= to) return;
+        if (!regions.empty() && regions.back().to == from)
+            regions.back().to = to;
+        else
+            regions.push_back({from, to});
+    }
 };
 
 }  // namespace korv

@@ -76,13 +76,6 @@ private:
         l.untouchedDates = layout_.untouchedDates;
         return l;
     }
-    void protect(uint64_t from, uint64_t to) {
-        if (from >= to) return;
-        if (!layout_.regions.empty() && layout_.regions.back().to == from)
-            layout_.regions.back().to = to;
-        else
-            layout_.regions.push_back({from, to});
-    }
     void addBlock(MetadataBlock::Kind kind, const Chunk& c, uint64_t from, std::string where) {
         MetadataBlock b;
         b.kind = kind;
@@ -90,8 +83,8 @@ private:
         b.where = std::move(where);
         if (kind == MetadataBlock::Kind::Xmp) b.grow = growthOf(c, from);
         layout_.blocks.push_back(std::move(b));
-        protect(c.start, from);
-        protect(c.dataEnd(), c.end());
+        layout_.protect(c.start, from);
+        layout_.protect(c.dataEnd(), c.end());
         layout_.crcs.push_back({c.start + 4, c.dataEnd(), c.dataEnd()});
     }
     // Returns false when the chunk is to be refused as Malformed.
@@ -120,13 +113,13 @@ bool Walk::exifChunk(const Chunk& c) {
 // keyword NUL, text. zTXt: keyword NUL, method, deflated text.
 bool Walk::textChunk(const Chunk& c) {
     if (TextKeyword(src_, c) != kXmpKeyword) {
-        protect(c.start, c.end());
+        layout_.protect(c.start, c.end());
         return true;
     }
     const uint64_t flags = c.data() + kXmpKeyword.size() + 1;
     if (c.is("zTXt") || (flags < c.dataEnd() && src_.byteAt(flags) != 0)) {
         layout_.untouchedDates |= untouched::kCompressedXmp;
-        protect(c.start, c.end());
+        layout_.protect(c.start, c.end());
         return true;
     }
     if (flags + 2 > c.dataEnd()) return false;
@@ -171,7 +164,7 @@ PhotoLayout Walk::run() {
     if (size < 8) return refuse(PhotoFailure::NotAPhoto);
     src_.readAt(0, sig, 8);
     if (std::memcmp(sig, kSignature, 8) != 0) return refuse(PhotoFailure::NotAPhoto);
-    protect(0, 8);
+    layout_.protect(0, 8);
 
     for (uint64_t pos = 8;;) {
         if (size - pos < 12) return refuse(PhotoFailure::Malformed);  // no IEND
@@ -191,12 +184,12 @@ PhotoLayout Walk::run() {
         else if (c.is("iTXt") || c.is("zTXt"))
             sound = textChunk(c);
         else
-            protect(c.start, c.end());
+            layout_.protect(c.start, c.end());
         if (!sound) return refuse(PhotoFailure::Malformed);
 
         pos = c.end();
         if (c.is("IEND")) {
-            protect(pos, size);  // bytes after the image belong to someone else
+            layout_.protect(pos, size);  // bytes after the image belong to someone else
             return std::move(layout_);
         }
     }

@@ -39,13 +39,6 @@ private:
         l.refused = why;
         return l;
     }
-    void protect(uint64_t from, uint64_t to) {
-        if (from >= to) return;
-        if (!layout_.regions.empty() && layout_.regions.back().to == from)
-            layout_.regions.back().to = to;
-        else
-            layout_.regions.push_back({from, to});
-    }
     void addBlock(MetadataBlock::Kind kind, const Chunk& c, uint64_t from, std::string where) {
         MetadataBlock b;
         b.kind = kind;
@@ -53,8 +46,8 @@ private:
         b.where = std::move(where);
         if (kind == MetadataBlock::Kind::Xmp) b.grow = growthOf(c);
         layout_.blocks.push_back(std::move(b));
-        protect(c.start, from);
-        protect(c.dataEnd(), c.end());
+        layout_.protect(c.start, from);
+        layout_.protect(c.dataEnd(), c.end());
     }
     std::function<XmpGrowthPlan(ByteSource&, const std::string&)> growthOf(const Chunk& c);
 
@@ -98,7 +91,7 @@ PhotoLayout Walk::run() {
     riffSize_ = GetU32(head + 4, ByteOrder::Little);
     const uint64_t riffEnd = 8 + uint64_t{riffSize_};
     if (riffEnd > size || riffEnd < kHeader) return refuse(PhotoFailure::Malformed);
-    protect(0, kHeader);
+    layout_.protect(0, kHeader);
 
     for (uint64_t pos = kHeader; pos < riffEnd;) {
         if (riffEnd - pos < 8) return refuse(PhotoFailure::Malformed);
@@ -123,11 +116,11 @@ PhotoLayout Walk::run() {
             addBlock(MetadataBlock::Kind::Xmp, c, c.data(), "XMP");
         } else {
             if (c.is("VP8X") && c.size < 10) return refuse(PhotoFailure::Malformed);
-            protect(c.start, c.end());
+            layout_.protect(c.start, c.end());
         }
         pos = c.end();
     }
-    protect(riffEnd, size);  // bytes after the RIFF form belong to someone else
+    layout_.protect(riffEnd, size);  // bytes after the RIFF form belong to someone else
     return std::move(layout_);
 }
 
