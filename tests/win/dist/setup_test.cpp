@@ -295,8 +295,16 @@ protected:
     void Install() {
         auto code = RunCommand(L"\"" + kSetup + L"\" /S");
         ASSERT_TRUE(code) << "setup did not end";
+        if (*code == 0) return;
+        // Which registration failed (seen once under load): read before the
+        // check below registers the extension itself.
+        const bool registered64 =
+            ReadString(HKEY_CLASSES_ROOT, std::wstring(L"CLSID\\") + kClsid, nullptr).has_value();
         if (*code == kRegistrationFailed && RegisterInstalledExtension() == E_NOTIMPL) return;
-        ASSERT_EQ(*code, 0u);
+        FAIL() << "setup ended with " << *code
+               << "; extension registered in the 64-bit view: " << (registered64 ? "yes" : "no")
+               << "; DllRegisterServer: 0x" << std::hex
+               << static_cast<unsigned long>(RegisterInstalledExtension());
     }
 
     // Runs the uninstaller as "Apps and features" does for a silent removal.
