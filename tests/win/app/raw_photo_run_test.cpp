@@ -57,7 +57,6 @@ struct PhotoCase {
     bool shifted;         // false: refused, left byte for byte
     const wchar_t* logLine;
 };
-// The other formats add their files here.
 const PhotoCase kPhotos[] = {
     {"raw/a.dng", L"a.dng", true, L"a.dng: dates left unchanged: DNG preview dates"},
     {"raw/b.nef", L"b.nef", true, nullptr},
