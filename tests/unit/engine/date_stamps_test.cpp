@@ -1,4 +1,5 @@
 #include "engine/date_stamps.h"
+#include "tests/support/test_dates.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +7,6 @@
 
 namespace korv {
 namespace {
-
-TDateTime DT(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
-    TDateTime out;
-    EXPECT_TRUE(TryEncodeDateTime(y, mo, d, h, mi, s, ms, out));
-    return out;
-}
 
 std::string Text(std::optional<TDateTime> value) {
     if (!value) return "none";

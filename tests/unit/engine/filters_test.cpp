@@ -1,15 +1,10 @@
 #include "engine/filters.h"
+#include "tests/support/test_dates.h"
 
 #include <gtest/gtest.h>
 
 namespace korv {
 namespace {
-
-TDateTime DT(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
-    TDateTime out;
-    EXPECT_TRUE(TryEncodeDateTime(y, mo, d, h, mi, s, ms, out));
-    return out;
-}
 
 FilterFacts File(const std::wstring& name, uint64_t size = 0, uint32_t attributes = 0x20) {
     FilterFacts f;

@@ -14,6 +14,7 @@
 #include "tests/support/memory_file_system.h"
 #include "tests/support/test_time_zone.h"
 #include "tests/unit/engine/camera_photo.h"
+#include "tests/support/test_dates.h"
 
 namespace korv {
 namespace {
@@ -22,12 +23,6 @@ using Bytes = std::vector<uint8_t>;
 using test::CameraPhoto;
 using test::CountOf;
 using test::TruncatedPhoto;
-
-TDateTime DT(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
-    TDateTime out = 0;
-    EXPECT_TRUE(TryEncodeDateTime(y, mo, d, h, mi, s, ms, out));
-    return out;
-}
 
 std::string Text(TDateTime value) {
     SystemTime st;

@@ -12,6 +12,7 @@
 #include "tests/support/manual_clock.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/test_time_zone.h"
+#include "tests/support/test_dates.h"
 
 namespace korv {
 namespace {
@@ -19,12 +20,6 @@ namespace {
 using test::EntryTimes;
 using test::MemoryFileSystem;
 using test::Operation;
-
-TDateTime DT(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
-    TDateTime out;
-    EXPECT_TRUE(TryEncodeDateTime(y, mo, d, h, mi, s, ms, out));
-    return out;
-}
 
 std::string Text(TDateTime value) {
     SystemTime st;

@@ -107,7 +107,7 @@ TEST_F(BmffExiftool, EveryCopyReadsTheNewDateAndThePixelsStay) {
         const std::string before = save(c.file, "before-" + c.name);
         const std::wstring name = L"C:\\photos\\" + std::wstring(c.name.begin(), c.name.end());
         volume.put(name, c.file);
-        const PhotoWriteResult r = WritePhotoDate(volume, name, At(2024, 7, 8, 9, 10, 11, 250),
+        const PhotoWriteResult r = WritePhotoDate(volume, name, DT(2024, 7, 8, 9, 10, 11, 250),
                                                   services);
         ASSERT_TRUE(r.ok()) << static_cast<int>(r.failure);
         const std::string after = save(volume.bytes(name), c.name);

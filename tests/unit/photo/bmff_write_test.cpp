@@ -25,12 +25,14 @@ Bytes DatedTiff(ByteOrder order = ByteOrder::Little) {
     return t.build();
 }
 
-HeifItemSpec Exif(uint32_t id, const Bytes& data) { return {id, "Exif", "", "", 0, 1, data, 0, {}}; }
+HeifItemSpec Exif(uint32_t id, const Bytes& data) {
+    return {id, "Exif", "", "", 0, 1, data, 0, {}};
+}
 HeifItemSpec Xmp(uint32_t id, const std::string& packet) {
     return {id, "mime", "application/rdf+xml", "", 0, 1, AsBytes(packet), 0, {}};
 }
-const std::string kPaddedPacket =
-    XmpPacket({{"exif:DateTimeOriginal", "2019-05-06T07:08:09"}}, 200);
+const std::string kPaddedPacket = XmpPacket({{"exif:DateTimeOriginal", "2019-05-06T07:08:09"}},
+                                            200);
 
 PhotoLayout Locate(const Bytes& file) {
     MemorySource src(file.data(), file.size());
@@ -39,7 +41,8 @@ PhotoLayout Locate(const Bytes& file) {
 
 size_t Count(const Bytes& hay, const std::string& needle) {
     size_t n = 0;
-    for (size_t at = Find(hay, needle); at != std::string::npos; at = Find(hay, needle, at + 1)) ++n;
+    for (size_t at = Find(hay, needle); at != std::string::npos; at = Find(hay, needle, at + 1))
+        ++n;
     return n;
 }
 
@@ -63,11 +66,12 @@ TEST_F(BmffWrite, ReadsDateTimeOriginalWithItsSubSeconds) {
     for (const char* fixture : {"heif/run.heic", "heif/run.avif", "cr3/run.cr3"}) {
         SCOPED_TRACE(fixture);
         const std::string f = fixture;
-        const std::wstring name = L"C:\\photos\\" + std::wstring(f.begin() + f.find('/') + 1, f.end());
+        const std::wstring name = L"C:\\photos\\" +
+                                  std::wstring(f.begin() + f.find('/') + 1, f.end());
         volume.put(name, ReadFixture(fixture));
         const PhotoDateResult r = ReadPhotoDate(volume, name);
         ASSERT_TRUE(r.accepted);
-        EXPECT_EQ(Ms(r.value), Ms(At(2015, 8, 13, 12, 34, 56, 250)));
+        EXPECT_EQ(Ms(r.value), Ms(DT(2015, 8, 13, 12, 34, 56, 250)));
     }
 }
 
@@ -99,7 +103,7 @@ TEST_F(BmffWrite, EveryBlockTakesTheNewDateAndNothingElseChanges) {
         const std::wstring name = L"C:\\photos\\" + c.name;
         const PhotoLayout before = Locate(c.file);
         ASSERT_EQ(before.refused, PhotoFailure::None);
-        const PhotoWriteResult r = writeAs(name, c.file, At(2024, 7, 8, 9, 10, 11));
+        const PhotoWriteResult r = writeAs(name, c.file, DT(2024, 7, 8, 9, 10, 11));
         ASSERT_TRUE(r.ok()) << static_cast<int>(r.failure);
         EXPECT_EQ(r.untouchedDates, before.untouchedDates);
         const Bytes& after = volume.bytes(name);
@@ -120,7 +124,7 @@ TEST_F(BmffWrite, EveryBlockTakesTheNewDateAndNothingElseChanges) {
                 EXPECT_EQ(now.size(), old.size());
             }
         }
-        EXPECT_EQ(Ms(ReadPhotoDate(volume, name).value), Ms(At(2024, 7, 8, 9, 10, 11)));
+        EXPECT_EQ(Ms(ReadPhotoDate(volume, name).value), Ms(DT(2024, 7, 8, 9, 10, 11)));
     }
 }
 
@@ -130,7 +134,7 @@ TEST_F(BmffWrite, AnXmpItemWithoutRoomGrowsIntoANewMdat) {
     const Bytes file = SmallHeif({Exif(2, ExifItem(DatedTiff(), true)), Xmp(3, packet)}).build();
     const PhotoLayout before = Locate(file);
     const std::wstring name = L"C:\\photos\\grow.heic";
-    ASSERT_TRUE(writeAs(name, file, At(2024, 7, 8, 9, 10, 11, 250)).ok());
+    ASSERT_TRUE(writeAs(name, file, DT(2024, 7, 8, 9, 10, 11, 250)).ok());
     const Bytes& after = volume.bytes(name);
     ASSERT_GT(after.size(), file.size());
     const size_t ilocFrom = Find(file, "iloc"), ilocTo = Find(file, "iref");
@@ -168,8 +172,7 @@ TEST_F(BmffWrite, RefusedFilesStayByteIdentical) {
          PhotoFailure::ItemNotWritable},
         {L"protected.heic", heif([](HeifSpec& s) { s.items[2].protection = 1; }),
          PhotoFailure::ItemNotWritable},
-        {L"idat-xmp.heic",
-         heif([&](HeifSpec& s) {
+        {L"idat-xmp.heic", heif([&](HeifSpec& s) {
              s.items[2].data = AsBytes(tight);
              s.items[2].method = 1;
          }),
@@ -179,7 +182,7 @@ TEST_F(BmffWrite, RefusedFilesStayByteIdentical) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
         const std::wstring name = L"C:\\photos\\" + c.name;
-        const PhotoWriteResult r = writeAs(name, c.file, At(2024, 7, 8, 9, 10, 11, 250));
+        const PhotoWriteResult r = writeAs(name, c.file, DT(2024, 7, 8, 9, 10, 11, 250));
         EXPECT_EQ(r.failure, c.expected);
         EXPECT_EQ(volume.bytes(name), c.file);
         EXPECT_TRUE(volume.node(name).writes.empty());

@@ -95,7 +95,7 @@ TEST_F(ExiftoolOracle, ReadsThePatchedDatesSubSecondsAndXmpTwins) {
                                           {"tiff:DateTime", "2015-08-13T12:34:56"}},
                                          1500);
     check(Jpeg({JfifSegment(), ExifSegment(t.build()), XmpSegment(packet)}),
-          At(2016, 1, 2, 3, 4, 5, 7),
+          DT(2016, 1, 2, 3, 4, 5, 7),
           {"[ExifIFD]       DateTimeOriginal                : 2016:01:02 03:04:05",
            "[ExifIFD]       CreateDate                      : 2016:01:02 03:04:05",
            "[IFD0]          ModifyDate                      : 2016:01:02 03:04:05",
@@ -125,7 +125,7 @@ TEST_F(ExiftoolOracle, ReadsARewrittenBigEndianPhoto) {
     const std::string packet = CompactXmpPacket(
         "exif:DateTimeOriginal=\"1\" exif:PixelXDimension=\"4000\"");
     check(Jpeg({JfifSegment(), ExifSegment(t.build()), XmpSegment(packet), IccSegment()}),
-          At(2016, 1, 2, 3, 4, 5),
+          DT(2016, 1, 2, 3, 4, 5),
           {"[ExifIFD]       DateTimeOriginal                : 2016:01:02 03:04:05",
            "[IFD0]          ModifyDate                      : 2016:01:02 03:04:05",
            "[XMP-exif]      DateTimeOriginal                : 2016:01:02 03:04:05",
@@ -139,7 +139,7 @@ TEST_F(ExiftoolOracle, ReadsPacketsThatGrowInPlaceOrMoveOutOfIfd0) {
     grown.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
     check(Jpeg({JfifSegment(), ExifSegment(grown.build()),
                 XmpSegment(CompactXmpPacket("exif:DateTimeOriginal=\"1\"")), IccSegment()}),
-          At(2016, 1, 2, 3, 4, 5),
+          DT(2016, 1, 2, 3, 4, 5),
           {"[ExifIFD]       DateTimeOriginal                : 2016:01:02 03:04:05",
            "[XMP-exif]      DateTimeOriginal                : 2016:01:02 03:04:05"});
 
@@ -148,7 +148,7 @@ TEST_F(ExiftoolOracle, ReadsPacketsThatGrowInPlaceOrMoveOutOfIfd0) {
     t.ifd0 = {TagEntry{
         0x02BC, 1, static_cast<uint32_t>(packet.size()), Bytes(packet.begin(), packet.end()), {}}};
     t.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
-    check(Jpeg({JfifSegment(), ExifSegment(t.build())}), At(2016, 1, 2, 3, 4, 5),
+    check(Jpeg({JfifSegment(), ExifSegment(t.build())}), DT(2016, 1, 2, 3, 4, 5),
           {"[ExifIFD]       DateTimeOriginal                : 2016:01:02 03:04:05",
            "[XMP-exif]      DateTimeOriginal                : 2016:01:02 03:04:05"});
 }
@@ -328,7 +328,7 @@ TEST_F(Fidelity, SubSecondsAndPaddedDatesKeepTheirBytes) {
               Ascii(0x9290, "331", false)};
     const Bytes photo = Jpeg({ExifSegment(t.build())});
     put(photo);
-    EXPECT_EQ(Ms(read().value), Ms(At(2015, 8, 13, 12, 34, 56, 331)));
+    EXPECT_EQ(Ms(read().value), Ms(DT(2015, 8, 13, 12, 34, 56, 331)));
     shiftKeepsTheRest(photo,
                       {"[ExifIFD]       DateTimeOriginal                : 2015:08:13 13:34:56",
                        "[IFD0]          ModifyDate                      : 2015:08:13 13:34:56",

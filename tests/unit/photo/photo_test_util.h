@@ -12,20 +12,9 @@
 #include "photo_volume.h"
 #include "sys/thumbnail_scaler.h"
 #include "sys/xml_reader.h"
+#include "tests/support/test_dates.h"
 
 namespace korv::test {
-
-inline TDateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
-    TDateTime v = 0;
-    EXPECT_TRUE(TryEncodeDateTime(y, mo, d, h, mi, s, ms, v));
-    return v;
-}
-
-inline int64_t Ms(TDateTime v) {
-    int64_t ms = -1;
-    DateTimeToMs(v, ms);
-    return ms;
-}
 
 // A photo with the given metadata blocks in the in-memory volume.
 class PhotoStoreTest : public ::testing::Test {

@@ -100,7 +100,7 @@ TEST_F(PngWebPWrite, EveryCopyTakesTheNewDateAndNothingElseChanges) {
         SCOPED_TRACE(p.name);
         ASSERT_FALSE(p.bytes.empty());
         const std::wstring name = put(p);
-        const PhotoWriteResult r = WritePhotoDate(volume, name, At(2016, 1, 2, 3, 4, 5), services);
+        const PhotoWriteResult r = WritePhotoDate(volume, name, DT(2016, 1, 2, 3, 4, 5), services);
         ASSERT_TRUE(r.ok()) << static_cast<int>(r.failure);
         EXPECT_EQ(r.untouchedDates, 0u);
         const Bytes& out = volume.bytes(name);
@@ -132,7 +132,7 @@ TEST_F(PngWebPWrite, LongerXmpRebuildsItsChunk) {
             continue;
         SCOPED_TRACE(p.name);
         const std::wstring name = put(p);
-        const PhotoWriteResult r = WritePhotoDate(volume, name, At(2016, 1, 2, 3, 4, 5, 250),
+        const PhotoWriteResult r = WritePhotoDate(volume, name, DT(2016, 1, 2, 3, 4, 5, 250),
                                                   services);
         ASSERT_TRUE(r.ok()) << static_cast<int>(r.failure);
         const Bytes& out = volume.bytes(name);
@@ -171,7 +171,7 @@ TEST_F(PngWebPWrite, SignedFilesAreRefusedAndDeflatedXmpIsNamed) {
     for (const Photo& p : {signedPng, signedWebP}) {
         SCOPED_TRACE(p.name);
         const std::wstring name = put(p);
-        EXPECT_EQ(WritePhotoDate(volume, name, At(2016, 1, 2), services).failure,
+        EXPECT_EQ(WritePhotoDate(volume, name, DT(2016, 1, 2), services).failure,
                   PhotoFailure::Signed);
         EXPECT_EQ(volume.bytes(name), p.bytes);
     }
@@ -185,7 +185,7 @@ TEST_F(PngWebPWrite, SignedFilesAreRefusedAndDeflatedXmpIsNamed) {
     for (const Photo& p : deflated) {
         SCOPED_TRACE(p.name);
         const std::wstring name = put(p);
-        const PhotoWriteResult r = WritePhotoDate(volume, name, At(2016, 1, 2, 3, 4, 5), services);
+        const PhotoWriteResult r = WritePhotoDate(volume, name, DT(2016, 1, 2, 3, 4, 5), services);
         ASSERT_TRUE(r.ok());
         EXPECT_EQ(r.untouchedDates, untouched::kCompressedXmp);
         const Bytes& out = volume.bytes(name);
@@ -219,7 +219,7 @@ TEST_F(PngWebPWrite, UndoKeepsTheOriginalsCrcsIncluded) {
         Sink sink;
         services.undo = &sink;
         const std::wstring name = put(p);
-        ASSERT_TRUE(WritePhotoDate(volume, name, At(2016, 1, 2, 3, 4, 5), services).ok());
+        ASSERT_TRUE(WritePhotoDate(volume, name, DT(2016, 1, 2, 3, 4, 5), services).ok());
         EXPECT_EQ(sink.files, 0);
         Bytes undone = volume.bytes(name);
         for (const BytePatch& k : sink.ranges)
@@ -227,7 +227,7 @@ TEST_F(PngWebPWrite, UndoKeepsTheOriginalsCrcsIncluded) {
         EXPECT_EQ(undone, p.bytes);
 
         put(p);
-        ASSERT_TRUE(WritePhotoDate(volume, name, At(2016, 1, 2, 3, 4, 5, 250), services).ok());
+        ASSERT_TRUE(WritePhotoDate(volume, name, DT(2016, 1, 2, 3, 4, 5, 250), services).ok());
         EXPECT_EQ(sink.files, volume.bytes(name).size() == p.bytes.size() ? 0 : 1);
     }
 }

@@ -86,7 +86,7 @@ TEST_F(RawExiftool, EveryCopyReadsTheNewDateAndValidationAddsNothing) {
         const std::string before = save(bytes, "before-" + fileName);
         const std::wstring name = L"C:\\photos\\" + std::wstring(fileName.begin(), fileName.end());
         volume.put(name, bytes);
-        ASSERT_TRUE(WritePhotoDate(volume, name, At(2016, 1, 2, 3, 4, 5, 7), services).ok());
+        ASSERT_TRUE(WritePhotoDate(volume, name, DT(2016, 1, 2, 3, 4, 5, 7), services).ok());
         const std::string after = save(volume.bytes(name), fileName);
         const std::vector<std::string> was = OurDates(dates(before)), now = OurDates(dates(after));
         EXPECT_GE(was.size(), 3u);

@@ -98,14 +98,14 @@ TEST_F(RawWrite, EveryCopyShiftsInPlaceAndNothingElseChanges) {
         EXPECT_EQ(node().flushes, 1);
         const PhotoDateResult back = read();
         EXPECT_TRUE(back.accepted);
-        EXPECT_EQ(Ms(back.value), Ms(At(2015, 8, 13, 13, 34, 56, 250)));
+        EXPECT_EQ(Ms(back.value), Ms(DT(2015, 8, 13, 13, 34, 56, 250)));
     }
 }
 
 TEST_F(RawWrite, XmpInIfd0KeepsItsShapeAndItsSize) {
     const Bytes before = RawFile(RawKind::Dng, ByteOrder::Big).build();
     put(before);
-    ASSERT_TRUE(write(At(2020, 2, 29, 23, 59, 58, 7)));
+    ASSERT_TRUE(write(DT(2020, 2, 29, 23, 59, 58, 7)));
     const Bytes& after = file();
     ASSERT_EQ(after.size(), before.size());
     // Two fraction digits stay two; the zone stays.
@@ -174,7 +174,7 @@ TEST_F(RawWrite, RefusedFilesStayByteIdentical) {
         SCOPED_TRACE(c.what);
         put(c.file);
         // Milliseconds make the tight packet's date longer.
-        const PhotoWriteResult r = write(SetEveryPhotoDateTo(At(2016, 1, 2, 3, 4, 5, 7)));
+        const PhotoWriteResult r = write(SetEveryPhotoDateTo(DT(2016, 1, 2, 3, 4, 5, 7)));
         EXPECT_EQ(r.failure, c.failure);
         EXPECT_EQ(file(), c.file);
         EXPECT_TRUE(node().writes.empty());
@@ -198,7 +198,7 @@ TEST_F(RawWrite, ABigTiffDateIsReadSoThatTheRunSaysWhyItIsNotWritten) {
     big.insert(big.end(), kOld.begin(), kOld.end());
     big.push_back(0);
     put(big, L".dng");
-    EXPECT_EQ(Ms(read().value), Ms(At(2015, 8, 13, 12, 34, 56)));
+    EXPECT_EQ(Ms(read().value), Ms(DT(2015, 8, 13, 12, 34, 56)));
     EXPECT_EQ(write(PlusOneHour()).failure, PhotoFailure::BigTiff);
     EXPECT_EQ(file(), big);
 }
@@ -295,7 +295,7 @@ TEST_F(ContainerWriter, ADateAcrossTwoExtentsIsSplitAndTheChecksumFollows) {
     ASSERT_EQ(dates.fields.size(), 3u);
     for (const TiffDateField& f : dates.fields) {
         EXPECT_TRUE(f.valid) << f.where;
-        EXPECT_EQ(Ms(f.current), Ms(At(2015, 8, 13, 13, 34, 56, f.subSec ? 250 : 0))) << f.where;
+        EXPECT_EQ(Ms(f.current), Ms(DT(2015, 8, 13, 13, 34, 56, f.subSec ? 250 : 0))) << f.where;
     }
     const uint32_t crc = Crc32(after.data() + 10, cut);
     EXPECT_EQ(GetU32(after.data() + 10 + cut + 2, ByteOrder::Big), crc);
@@ -324,7 +324,7 @@ TEST_F(ContainerWriter, AGrowingPacketIsAppendedFirstThenPointedAt) {
     RecordingSink sink;
     services.undo = &sink;
     put(photo);
-    ASSERT_TRUE(writeLayout(SetEveryPhotoDateTo(At(2016, 1, 2, 3, 4, 5, 7))).ok());
+    ASSERT_TRUE(writeLayout(SetEveryPhotoDateTo(DT(2016, 1, 2, 3, 4, 5, 7))).ok());
     EXPECT_NE(grown.find("exif:DateTimeOriginal=\"2016-01-02T03:04:05.007\""), std::string::npos);
     const Bytes& after = file();
     ASSERT_EQ(after.size(), photo.size() + grown.size());
@@ -352,7 +352,7 @@ TEST_F(ContainerWriter, AGrowingPacketCanRebuildTheFileWithTheOtherPatchesCarrie
     };
     layout.blocks.push_back(x);
     put(photo);
-    ASSERT_TRUE(writeLayout(SetEveryPhotoDateTo(At(2016, 1, 2, 3, 4, 5, 7))).ok());
+    ASSERT_TRUE(writeLayout(SetEveryPhotoDateTo(DT(2016, 1, 2, 3, 4, 5, 7))).ok());
     const Bytes& after = file();
     EXPECT_EQ(volume.fileCount(), 1u);  // the new file took the photo's place
     EXPECT_NE(Find(after, "exif:DateTimeOriginal=\"2016-01-02T03:04:05.007\""), std::string::npos);
@@ -382,7 +382,7 @@ TEST(XmpDateText, Parses) {
         TDateTime v = 0;
         ASSERT_EQ(ParseXmpDateText(c.text, v), c.ok);
         if (c.ok) {
-            EXPECT_EQ(Ms(v), Ms(At(2015, 8, 13, c.h, c.mi, c.s, c.ms)));
+            EXPECT_EQ(Ms(v), Ms(DT(2015, 8, 13, c.h, c.mi, c.s, c.ms)));
         }
     }
 }

@@ -20,24 +20,24 @@ TEST_F(PhotoRead, TakesTheFirstValidDateTagWithItsSubSeconds) {
     const Case cases[] = {
         {"original, count 20",
          [](TiffBlock& t) { t.exif = {Ascii(0x9003, "2015:08:13 12:34:56")}; }, true, true,
-         Ms(At(2015, 8, 13, 12, 34, 56))},
+         Ms(DT(2015, 8, 13, 12, 34, 56))},
         {"original, count 19 without null, big-endian",
          [](TiffBlock& t) {
              t.order = ByteOrder::Big;
              t.exif = {Ascii(0x9003, "2015:08:13 12:34:56", false)};
          },
-         true, true, Ms(At(2015, 8, 13, 12, 34, 56))},
+         true, true, Ms(DT(2015, 8, 13, 12, 34, 56))},
         {"zero original falls back to digitized",
          [](TiffBlock& t) {
              t.exif = {Ascii(0x9003, "0000:00:00 00:00:00"), Ascii(0x9004, "2001:02:03 04:05:06")};
          },
-         true, true, Ms(At(2001, 2, 3, 4, 5, 6))},
+         true, true, Ms(DT(2001, 2, 3, 4, 5, 6))},
         {"blank original and digitized fall back to DateTime",
          [](TiffBlock& t) {
              t.ifd0 = {Ascii(0x0132, "1999:12:31 23:59:59")};
              t.exif = {Ascii(0x9003, std::string(19, ' ')), Ascii(0x9004, "")};
          },
-         true, true, Ms(At(1999, 12, 31, 23, 59, 59))},
+         true, true, Ms(DT(1999, 12, 31, 23, 59, 59))},
         {"not a calendar date, then an UNDEFINED original: DateTime",
          [](TiffBlock& t) {
              t.ifd0 = {Ascii(0x0132, "2020:01:01 00:00:00")};
@@ -49,43 +49,43 @@ TEST_F(PhotoRead, TakesTheFirstValidDateTagWithItsSubSeconds) {
                           Bytes(std::begin("2015:08:13 12:34:56"), std::end("2015:08:13 12:34:56")),
                           {}}};
          },
-         true, true, Ms(At(2020, 1, 1))},
+         true, true, Ms(DT(2020, 1, 1))},
         {"separators other than ':' in the time are accepted",
          [](TiffBlock& t) { t.exif = {Ascii(0x9003, "2015:08:13T12.34.56")}; }, true, true,
-         Ms(At(2015, 8, 13, 12, 34, 56))},
+         Ms(DT(2015, 8, 13, 12, 34, 56))},
         {"date before 1601: present but not accepted",
          [](TiffBlock& t) { t.exif = {Ascii(0x9003, "1500:01:01 00:00:00")}; }, true, false, 0},
         {"sub-second '5' is 500 ms",
          [](TiffBlock& t) {
              t.exif = {Ascii(0x9003, "2015:08:13 12:34:56"), Ascii(0x9291, "5")};
          },
-         true, true, Ms(At(2015, 8, 13, 12, 34, 56, 500))},
+         true, true, Ms(DT(2015, 8, 13, 12, 34, 56, 500))},
         {"sub-second keeps three digits",
          [](TiffBlock& t) {
              t.exif = {Ascii(0x9003, "2015:08:13 12:34:56"), Ascii(0x9291, "123456")};
          },
-         true, true, Ms(At(2015, 8, 13, 12, 34, 56, 123))},
+         true, true, Ms(DT(2015, 8, 13, 12, 34, 56, 123))},
         {"sub-second of count 1 and non-digits add nothing",
          [](TiffBlock& t) {
              t.ifd0 = {Ascii(0x0132, "2015:08:13 12:34:56")};
              t.exif = {Ascii(0x9290, "x1"), Ascii(0x9291, "")};
          },
-         true, true, Ms(At(2015, 8, 13, 12, 34, 56))},
+         true, true, Ms(DT(2015, 8, 13, 12, 34, 56))},
         {"sub-second '331' of count 3 without terminator keeps its last digit",
          [](TiffBlock& t) {
              t.exif = {Ascii(0x9003, "2015:08:13 12:34:56"), Ascii(0x9291, "331", false)};
          },
-         true, true, Ms(At(2015, 8, 13, 12, 34, 56, 331))},
+         true, true, Ms(DT(2015, 8, 13, 12, 34, 56, 331))},
         {"date text padded with two NULs (count 21)",
          [](TiffBlock& t) { t.exif = {Ascii(0x9003, std::string("2015:08:13 12:34:56\0", 20))}; },
-         true, true, Ms(At(2015, 8, 13, 12, 34, 56))},
+         true, true, Ms(DT(2015, 8, 13, 12, 34, 56))},
         {"date text followed by more than padding is no date",
          [](TiffBlock& t) {
              t.ifd0 = {Ascii(0x0132, "2001:02:03 04:05:06")};
              t.exif = {Ascii(0x9003, "2015:08:13 12:34:56 ")};
              t.exif[0].data[20] = 'X';
          },
-         true, true, Ms(At(2001, 2, 3, 4, 5, 6))},
+         true, true, Ms(DT(2001, 2, 3, 4, 5, 6))},
         {"no date tag at all", [](TiffBlock& t) { t.ifd0 = {Short(0x0112, 1, ByteOrder::Little)}; },
          false, false, 0},
     };
@@ -137,7 +137,7 @@ TEST_F(PhotoRead, AFileEndingInsideTheScanHeaderKeepsItsMetadata) {
     ASSERT_NE(sos, std::string::npos);
     put(Bytes(whole.begin(),
               whole.begin() + static_cast<long>(sos + 3)));  // marker and one length byte
-    EXPECT_EQ(Ms(read().value), Ms(At(2015, 8, 13, 12, 34, 56)));
+    EXPECT_EQ(Ms(read().value), Ms(DT(2015, 8, 13, 12, 34, 56)));
 }
 
 TEST_F(PhotoRead, ALockedFileGivesNoDate) {
@@ -160,7 +160,7 @@ TEST_F(PhotoRead, OnlyTheFirstExifSegmentCounts) {
     // A leading APP1 that is neither Exif nor XMP is passed over.
     put(Jpeg(
         {Segment(0xE1, Bytes(20, 'z')), ExifSegment(first.build()), ExifSegment(second.build())}));
-    EXPECT_EQ(Ms(read().value), Ms(At(2001, 1, 1)));
+    EXPECT_EQ(Ms(read().value), Ms(DT(2001, 1, 1)));
 }
 
 TEST(TiffDirectory, CutsAnOverlongCountToWhatFits) {

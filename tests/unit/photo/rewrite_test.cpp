@@ -66,12 +66,12 @@ TEST_F(PhotoRewrite, BuildsTheExifBlockExactlyInBothByteOrders) {
         SCOPED_TRACE(order == ByteOrder::Little ? "II" : "MM");
         TiffBlock t = NineteenByteDate(order);
         put(Jpeg({JfifSegment(), ExifSegment(t.build()), IccSegment()}));
-        ASSERT_TRUE(rewrite(At(2016, 1, 2, 3, 4, 5, 60)));
+        ASSERT_TRUE(rewrite(DT(2016, 1, 2, 3, 4, 5, 60)));
         t.ifd0[1] = Ascii(0x0132, "2016:01:02 03:04:05");
         t.exif[0] = Ascii(0x9003, "2016:01:02 03:04:05");
         t.exif[1] = Ascii(0x9291, "060");  // count 3 grows to 4 to hold its null
         EXPECT_EQ(file(), Jpeg({JfifSegment(), ExifSegment(t.build()), IccSegment()}));
-        EXPECT_EQ(Ms(read().value), Ms(At(2016, 1, 2, 3, 4, 5, 60)));
+        EXPECT_EQ(Ms(read().value), Ms(DT(2016, 1, 2, 3, 4, 5, 60)));
     }
 }
 
@@ -102,7 +102,7 @@ TEST_F(PhotoRewrite, PutsTheNewSegmentsAfterSoiAndApp0AndKeepsEverythingElse) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const Bytes before = put(Jpeg(c.source));
-        ASSERT_TRUE(rewrite(At(2016, 1, 2)));
+        ASSERT_TRUE(rewrite(DT(2016, 1, 2)));
         std::vector<uint8_t> markers = Markers(file());
         markers.resize(c.markers.size());
         EXPECT_EQ(markers, c.markers);
@@ -116,7 +116,7 @@ TEST_F(PhotoRewrite, PutsTheNewSegmentsAfterSoiAndApp0AndKeepsEverythingElse) {
         const size_t tail = file().size() - at;
         EXPECT_TRUE(std::equal(file().begin() + static_cast<long>(at), file().end(),
                                before.end() - static_cast<long>(tail)));
-        EXPECT_EQ(Ms(read().value), Ms(At(2016, 1, 2)));
+        EXPECT_EQ(Ms(read().value), Ms(DT(2016, 1, 2)));
     }
 }
 
@@ -128,7 +128,7 @@ TEST_F(PhotoRewrite, ChangesNothingButTheDates) {
     t.exif = {Ascii(0x9003, "2015:08:13 12:34:56", false), Short(0xA002, 4000, L)};
     const std::string packet = XmpPacket({{"exif:PixelXDimension", "4000"}});
     put(Jpeg({ExifSegment(t.build()), XmpSegment(packet)}));
-    ASSERT_TRUE(rewrite(At(2016, 1, 2)));
+    ASSERT_TRUE(rewrite(DT(2016, 1, 2)));
     TExifData d = Load(file());
     uint32_t w = 0;
     ASSERT_TRUE(d.findTag(kDetails, 0xA002));
@@ -163,7 +163,7 @@ TEST_F(PhotoRewrite, MakerNoteKeepsItsOffsetAndPaddingIsDropped) {
         put(Jpeg({ExifSegment(t.build())}));
         const TExifData before = Load(file());
         const uint32_t sourceOffset = before.findTag(kDetails, 0x927C)->sourceOffset;
-        ASSERT_TRUE(rewrite(At(2016, 1, 2)));
+        ASSERT_TRUE(rewrite(DT(2016, 1, 2)));
         const TExifData after = Load(file());
         const TExifTag* mn = after.findTag(kDetails, 0x927C);
         ASSERT_TRUE(mn);
@@ -185,13 +185,13 @@ TEST_F(PhotoRewrite, CarriesSmallThumbnailsOverAndShrinksLargeOnes) {
     t.exif = {Ascii(0x9003, "2015:08:13 12:34:56", false)};
     t.thumbnail = withTrailer;
     put(Jpeg({ExifSegment(t.build())}));
-    ASSERT_TRUE(rewrite(At(2016, 1, 2)));
+    ASSERT_TRUE(rewrite(DT(2016, 1, 2)));
     EXPECT_EQ(Load(file()).thumbnail, TinyImage());  // cut after its end of image
 
     t.thumbnail = LargeThumbnail();
     ASSERT_GT(t.thumbnail.size(), kMaxThumbnailBytes);
     put(Jpeg({ExifSegment(t.build())}));
-    ASSERT_TRUE(rewrite(At(2016, 1, 2)));
+    ASSERT_TRUE(rewrite(DT(2016, 1, 2)));
     const Bytes thumb = Load(file()).thumbnail;
     ASSERT_LE(thumb.size(), kMaxThumbnailBytes);
     // The new thumbnail is a JPEG whose frame fits 160 x 120 (240 x 180 scaled).
@@ -208,7 +208,7 @@ TEST_F(PhotoRewrite, CarriesSmallThumbnailsOverAndShrinksLargeOnes) {
 
     // Without a scaler such a thumbnail cannot be written: the photo stays.
     const Bytes before = put(Jpeg({ExifSegment(t.build())}));
-    EXPECT_FALSE(rewrite(At(2016, 1, 2), nullptr));
+    EXPECT_FALSE(rewrite(DT(2016, 1, 2), nullptr));
     EXPECT_EQ(file(), before);
 }
 
@@ -219,7 +219,7 @@ TEST_F(PhotoRewrite, RefusesAnExifBlockThatWouldOutgrowItsSegment) {
     t.exif[1] = Undefined(0x9286, Bytes(100 + room, 'c'));  // the segment is full
     const Bytes photo = put(Jpeg({ExifSegment(t.build())}));
     ASSERT_EQ(photo[4] * 256 + photo[5], 65535);
-    EXPECT_FALSE(write(At(2016, 1, 2)));
+    EXPECT_FALSE(write(DT(2016, 1, 2)));
     EXPECT_EQ(file(), photo);
 }
 
@@ -229,7 +229,7 @@ TEST_F(PhotoRewrite, AFailureWhileWritingLeavesThePhotoWhole) {
         SCOPED_TRACE(budget);
         put(photo);
         volume.writeBudget = budget;
-        EXPECT_FALSE(rewrite(At(2016, 1, 2)));
+        EXPECT_FALSE(rewrite(DT(2016, 1, 2)));
         volume.writeBudget = -1;
         EXPECT_EQ(file(), photo);
         EXPECT_EQ(volume.fileCount(), 1u);

@@ -27,8 +27,8 @@ TEST_F(PhotoWriteInPlace, PatchesOnlyTheDateBytesInBothByteOrders) {
         const char* dateText;
         const char* subSec;
     } cases[] = {
-        {"whole seconds", At(2016, 1, 2, 3, 4, 5), "2016:01:02 03:04:05", "000"},
-        {"milliseconds go to the sub-second tag", At(2016, 1, 2, 12, 0, 0, 7),
+        {"whole seconds", DT(2016, 1, 2, 3, 4, 5), "2016:01:02 03:04:05", "000"},
+        {"milliseconds go to the sub-second tag", DT(2016, 1, 2, 12, 0, 0, 7),
          "2016:01:02 12:00:00", "007"},
         {"zero writes blanks", 0.0, "                   ", "000"},
     };
@@ -61,7 +61,7 @@ TEST_F(PhotoWriteInPlace, InvalidDateTagsAreLeftAlone) {
         return Jpeg({ExifSegment(t.build())});
     };
     put(make("0000:00:00 00:00:00", "2015:08:13 12:34:56", "    :  :     :  :  "));
-    ASSERT_TRUE(write(At(2016, 1, 2, 3, 4, 5)));
+    ASSERT_TRUE(write(DT(2016, 1, 2, 3, 4, 5)));
     EXPECT_EQ(file(), make("0000:00:00 00:00:00", "2016:01:02 03:04:05", "    :  :     :  :  "));
 }
 
@@ -69,7 +69,7 @@ TEST_F(PhotoWriteInPlace, FilesThatCannotBeWrittenStayAsTheyWereAndSayWhy) {
     TiffBlock t;
     t.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
     const Bytes photo = Jpeg({ExifSegment(t.build())});
-    const PhotoDateMapping to2016 = SetEveryPhotoDateTo(At(2016, 1, 2));
+    const PhotoDateMapping to2016 = SetEveryPhotoDateTo(DT(2016, 1, 2));
 
     put(photo);
     volume.node(path).attributes |= attr::kReadOnly;
@@ -111,7 +111,7 @@ TEST_F(PhotoWriteInPlace, FilesThatCannotBeWrittenStayAsTheyWereAndSayWhy) {
 
 TEST_F(PhotoWriteInPlace, APhotoWithoutDatesIsProcessedUnchanged) {
     put(TinyImage());
-    EXPECT_TRUE(write(At(2016, 1, 2)));
+    EXPECT_TRUE(write(DT(2016, 1, 2)));
     EXPECT_EQ(file(), TinyImage());
     EXPECT_TRUE(volume.node(path).writes.empty());
 }
@@ -126,7 +126,7 @@ TEST_F(PhotoWriteInPlace, UpdatesXmpTwinsWithinTheOldSegment) {
                                           {"dc:format", "image/jpeg"}},
                                          2000);
     const Bytes before = put(Jpeg({ExifSegment(t.build()), XmpSegment(packet)}));
-    ASSERT_TRUE(write(At(2016, 1, 2, 3, 4, 5, 60)));
+    ASSERT_TRUE(write(DT(2016, 1, 2, 3, 4, 5, 60)));
     ASSERT_EQ(file().size(), before.size());
     const TXMPPacket p = PacketOf(file(), *xml);
     EXPECT_EQ(XmpValue(p, xmpns::kExif, L"DateTimeOriginal"), L"2016-01-02T03:04:05.060");
@@ -143,7 +143,7 @@ TEST_F(PhotoWriteInPlace, APacketWithoutTheTwinsIsNotTouched) {
     t.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
     const Bytes xmpSeg = XmpSegment(XmpPacket({{"dc:format", "image/jpeg"}}));
     put(Jpeg({ExifSegment(t.build()), xmpSeg}));
-    ASSERT_TRUE(write(At(2016, 1, 2)));
+    ASSERT_TRUE(write(DT(2016, 1, 2)));
     EXPECT_NE(Find(file(), Text(xmpSeg, 0, xmpSeg.size())), std::string::npos);
 }
 
@@ -153,11 +153,11 @@ TEST_F(PhotoWriteInPlace, AGrowingPacketMovesTheRestOfTheFileThroughANewFile) {
     const Bytes before = put(
         Jpeg({ExifSegment(t.build()), XmpSegment(CompactXmpPacket("exif:DateTimeOriginal=\"1\"")),
               IccSegment()}));
-    ASSERT_TRUE(write(At(2016, 1, 2, 3, 4, 5)));
+    ASSERT_TRUE(write(DT(2016, 1, 2, 3, 4, 5)));
     EXPECT_GT(file().size(), before.size());
     EXPECT_EQ(XmpValue(PacketOf(file(), *xml), xmpns::kExif, L"DateTimeOriginal"),
               L"2016-01-02T03:04:05");
-    EXPECT_EQ(Ms(read().value), Ms(At(2016, 1, 2, 3, 4, 5)));
+    EXPECT_EQ(Ms(read().value), Ms(DT(2016, 1, 2, 3, 4, 5)));
     const Bytes icc = IccSegment();
     EXPECT_NE(Find(file(), Text(icc, 0, icc.size())), std::string::npos);
     EXPECT_TRUE(std::equal(before.end() - 667, before.end(), file().end() - 667));
@@ -181,7 +181,7 @@ TEST_F(PhotoWriteInPlace, APacketInIfd0IsEditedInItsTag) {
         t.exif = {Ascii(0x9003, "2015:08:13 12:34:56")};
         const Bytes exif = ExifSegment(t.build());
         const Bytes before = put(Jpeg({exif, IccSegment()}));
-        ASSERT_TRUE(write(At(2016, 1, 2)));
+        ASSERT_TRUE(write(DT(2016, 1, 2)));
         const Bytes& f = file();
         EXPECT_EQ(f.size() > before.size(), grows);
         EXPECT_EQ(Find(f, "http://ns.adobe.com/xap/1.0/"), std::string::npos);
@@ -207,7 +207,7 @@ TEST_F(PhotoWriteInPlace, AFailedMoveLeavesThePhotoWhole) {
         put(photo);
         volume.writeBudget = fault == 0 ? 100 : -1;
         volume.failReplace = fault == 1;
-        EXPECT_FALSE(write(At(2016, 1, 2)));
+        EXPECT_FALSE(write(DT(2016, 1, 2)));
         volume.writeBudget = -1;
         volume.failReplace = false;
         // The in-place date patch is only made together with the move.
@@ -223,7 +223,7 @@ TEST_F(PhotoWriteInPlace, RefusesAPacketThatWouldOutgrowItsSegment) {
         {{"exif:DateTimeOriginal", "1"}, {"dc:description", std::string(65300, 'd')}});
     const Bytes photo = Jpeg({ExifSegment(t.build()), XmpSegment(packet)});
     put(photo);
-    EXPECT_FALSE(write(At(2016, 1, 2)));
+    EXPECT_FALSE(write(DT(2016, 1, 2)));
     EXPECT_EQ(file(), photo);
 }
 
@@ -240,8 +240,8 @@ TEST_F(PhotoWriteInPlace, DataThatOverlapsADirectoryIsNotWrittenOver) {
     t.ifd0 = {Ascii(0x010F, "Maker"), Ascii(0x0132, "2015:08:13 12:34:56")};
     t.exif = {Ascii(0x9003, "2015:08:13 12:34:56"), Raw(0x9291, 2, 40, 8)};
     put(Jpeg({ExifSegment(t.build())}));
-    ASSERT_TRUE(write(At(2016, 1, 2, 3, 4, 5)));
-    EXPECT_EQ(Ms(read().value), Ms(At(2016, 1, 2, 3, 4, 5)));
+    ASSERT_TRUE(write(DT(2016, 1, 2, 3, 4, 5)));
+    EXPECT_EQ(Ms(read().value), Ms(DT(2016, 1, 2, 3, 4, 5)));
     EXPECT_NE(Find(file(), "Maker"), std::string::npos);
 }
 
@@ -261,7 +261,7 @@ TEST_F(PhotoWriteInPlace, GrowingNeverGivesMeaningToAnOffsetPastTheBlock) {
     const uint32_t end = static_cast<uint32_t>(t.build().size());
     t.exif[1] = Raw(0x9004, 2, 20, end + 1);
     const Bytes photo = put(Jpeg({ExifSegment(t.build())}));
-    EXPECT_EQ(write(SetEveryPhotoDateTo(At(2016, 1, 2))).failure, PhotoFailure::Malformed);
+    EXPECT_EQ(write(SetEveryPhotoDateTo(DT(2016, 1, 2))).failure, PhotoFailure::Malformed);
     EXPECT_EQ(file(), photo);
 }
 

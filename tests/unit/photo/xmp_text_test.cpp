@@ -68,7 +68,7 @@ TEST(XmpText, ThePaddingTakesAChangeOfLength) {
 }
 
 TEST(XmpText, ADateKeepsTheShapeAndZoneItHad) {
-    const TDateTime v = At(2016, 1, 2, 3, 4, 5), withMs = At(2016, 1, 2, 3, 4, 5, 60);
+    const TDateTime v = DT(2016, 1, 2, 3, 4, 5), withMs = DT(2016, 1, 2, 3, 4, 5, 60);
     const struct {
         const char* old;
         TDateTime value;

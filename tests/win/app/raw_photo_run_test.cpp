@@ -22,6 +22,7 @@
 #include "sys/win32/win32_file_system.h"
 #include "sys/win32/win32_registry.h"
 #include "tests/unit/photo/photo_fixtures.h"
+#include "tests/support/test_dates.h"
 
 namespace korv::apptest {
 namespace {
@@ -35,18 +36,6 @@ Bytes Fixture(const std::string& name) {
     std::ifstream f(std::string(KORV_SOURCE_DIR) + "/tests/fixtures/photo/" + name,
                     std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-TDateTime DT(int y, int mo, int d, int h, int mi, int s, int ms) {
-    TDateTime v = 0;
-    EXPECT_TRUE(TryEncodeDateTime(y, mo, d, h, mi, s, ms, v));
-    return v;
-}
-
-int64_t Ms(TDateTime v) {
-    int64_t ms = -1;
-    DateTimeToMs(v, ms);
-    return ms;
 }
 
 // One photo of the run: its fixture, what the store must do with it, and

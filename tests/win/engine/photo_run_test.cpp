@@ -17,6 +17,7 @@
 #include "sys/win32/win32_time_zone.h"
 #include "tests/unit/engine/camera_photo.h"
 #include "tests/win/sys/temp_folder.h"
+#include "tests/support/test_dates.h"
 
 namespace korv {
 namespace {
@@ -27,12 +28,6 @@ using test::CountOf;
 using test::TruncatedPhoto;
 
 constexpr uint64_t kHour = 36'000'000'000ull;
-
-TDateTime DT(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
-    TDateTime out = 0;
-    EXPECT_TRUE(TryEncodeDateTime(y, mo, d, h, mi, s, ms, out));
-    return out;
-}
 
 std::string Text(TDateTime value) {
     SystemTime st;

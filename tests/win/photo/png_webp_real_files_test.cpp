@@ -12,21 +12,10 @@
 #include "engine/photo/photo_date.h"
 #include "sys/win32/win32_file_system.h"
 #include "tests/unit/photo/png_webp_support.h"
+#include "tests/support/test_dates.h"
 
 namespace korv::test {
 namespace {
-
-TDateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
-    TDateTime v = 0;
-    EXPECT_TRUE(TryEncodeDateTime(y, mo, d, h, mi, s, ms, v));
-    return v;
-}
-
-int64_t Ms(TDateTime v) {
-    int64_t ms = -1;
-    DateTimeToMs(v, ms);
-    return ms;
-}
 
 class RealPngWebP : public ::testing::Test {
 protected:
@@ -81,24 +70,24 @@ TEST_F(RealPngWebP, PatchesInPlaceAndGrowsThroughANewFile) {
         // Same length: whole seconds into a date without a fraction.
         const Bytes before = c.build(DatePacket(1001));
         const std::wstring path = save(c.name, before);
-        ASSERT_TRUE(WritePhotoDate(fs, path, At(2016, 1, 2, 3, 4, 5), services).ok());
+        ASSERT_TRUE(WritePhotoDate(fs, path, DT(2016, 1, 2, 3, 4, 5), services).ok());
         Bytes now = load(path);
         EXPECT_EQ(now.size(), before.size());
         EXPECT_NE(Find(now, kNewExif), std::string::npos);
         EXPECT_NE(Find(now, kNewXmp), std::string::npos);
-        EXPECT_EQ(Ms(ReadPhotoDate(fs, path).value), Ms(At(2016, 1, 2, 3, 4, 5)));
+        EXPECT_EQ(Ms(ReadPhotoDate(fs, path).value), Ms(DT(2016, 1, 2, 3, 4, 5)));
 
         // Milliseconds lengthen the unpadded packet's date: a new file.
         const Bytes tight = c.build(DatePacket());
         save(c.name, tight);
         ASSERT_TRUE(
             SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN));
-        ASSERT_TRUE(WritePhotoDate(fs, path, At(2016, 1, 2, 3, 4, 5, 250), services).ok());
+        ASSERT_TRUE(WritePhotoDate(fs, path, DT(2016, 1, 2, 3, 4, 5, 250), services).ok());
         now = load(path);
         EXPECT_GT(now.size(), tight.size());
         EXPECT_NE(Find(now, kNewXmp + ".250"), std::string::npos);
         // The Exif copy, read first, has no sub-second tag.
-        EXPECT_EQ(Ms(ReadPhotoDate(fs, path).value), Ms(At(2016, 1, 2, 3, 4, 5)));
+        EXPECT_EQ(Ms(ReadPhotoDate(fs, path).value), Ms(DT(2016, 1, 2, 3, 4, 5)));
         EXPECT_TRUE(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_HIDDEN);
         EXPECT_EQ(filesInDir(), 1u);
         SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -112,7 +101,7 @@ TEST_F(RealPngWebP, SignedFilesStayAsTheyWere) {
     const Bytes webp = WebP({Vp8x(0x08), Vp8l(), WebPChunk("EXIF", tiff), WebPChunk("C2PA", {1})});
     for (const auto& [name, bytes] : {std::pair{L"s.png", png}, std::pair{L"s.webp", webp}}) {
         const std::wstring path = save(name, bytes);
-        EXPECT_EQ(WritePhotoDate(fs, path, At(2016, 1, 2), services).failure, PhotoFailure::Signed);
+        EXPECT_EQ(WritePhotoDate(fs, path, DT(2016, 1, 2), services).failure, PhotoFailure::Signed);
         EXPECT_EQ(load(path), bytes);
     }
     EXPECT_EQ(filesInDir(), 2u);

@@ -12,21 +12,10 @@
 #include "sys/thumbnail_scaler.h"
 #include "sys/win32/win32_file_system.h"
 #include "tests/unit/photo/photo_fixtures.h"
+#include "tests/support/test_dates.h"
 
 namespace korv::test {
 namespace {
-
-TDateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
-    TDateTime v = 0;
-    EXPECT_TRUE(TryEncodeDateTime(y, mo, d, h, mi, s, ms, v));
-    return v;
-}
-
-int64_t Ms(TDateTime v) {
-    int64_t ms = -1;
-    DateTimeToMs(v, ms);
-    return ms;
-}
 
 class RealPhotos : public ::testing::Test {
 protected:
@@ -93,9 +82,9 @@ TEST_F(RealPhotos, ReadsAndPatchesInPlace) {
                XmpSegment(packet)}));
     PhotoDateResult r = ReadPhotoDate(fs, path);
     ASSERT_TRUE(r.accepted);
-    EXPECT_EQ(Ms(r.value), Ms(At(2015, 8, 13, 12, 34, 56, 120)));
+    EXPECT_EQ(Ms(r.value), Ms(DT(2015, 8, 13, 12, 34, 56, 120)));
 
-    ASSERT_TRUE(WritePhotoDate(fs, path, At(2016, 1, 2, 3, 4, 5, 60), services).ok());
+    ASSERT_TRUE(WritePhotoDate(fs, path, DT(2016, 1, 2, 3, 4, 5, 60), services).ok());
     TiffBlock expected = Dated("2016:01:02 03:04:05", true);
     expected.exif[1] = Ascii(0x9291, "060");
     const Bytes now = load();
@@ -104,7 +93,7 @@ TEST_F(RealPhotos, ReadsAndPatchesInPlace) {
     // The packet's twin now holds the new date.
     EXPECT_NE(Find(now, "<exif:DateTimeOriginal>2016-01-02T03:04:05.060</exif:DateTimeOriginal>"),
               std::string::npos);
-    EXPECT_EQ(Ms(ReadPhotoDate(fs, path).value), Ms(At(2016, 1, 2, 3, 4, 5, 60)));
+    EXPECT_EQ(Ms(ReadPhotoDate(fs, path).value), Ms(DT(2016, 1, 2, 3, 4, 5, 60)));
     EXPECT_EQ(filesInDir(), 1);
 }
 
@@ -130,8 +119,8 @@ TEST_F(RealPhotos, GrowsOrRewritesThroughANewFileThatKeepsTheAttributes) {
         ASSERT_TRUE(
             SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN));
 
-        ASSERT_TRUE(WritePhotoDate(fs, path, At(2016, 1, 2, 3, 4, 5), services).ok());
-        EXPECT_EQ(Ms(ReadPhotoDate(fs, path).value), Ms(At(2016, 1, 2, 3, 4, 5)));
+        ASSERT_TRUE(WritePhotoDate(fs, path, DT(2016, 1, 2, 3, 4, 5), services).ok());
+        EXPECT_EQ(Ms(ReadPhotoDate(fs, path).value), Ms(DT(2016, 1, 2, 3, 4, 5)));
         const Bytes now = load();
         if (full) {
             EXPECT_LT(now.size(), 30000u);  // the thumbnail was re-encoded by WIC
@@ -153,7 +142,7 @@ TEST_F(RealPhotos, LeavesLockedPhotosAlone) {
     save(photo);
     HANDLE lock = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(lock, INVALID_HANDLE_VALUE);
-    const PhotoWriteResult r = WritePhotoDate(fs, path, At(2016, 1, 2), services);
+    const PhotoWriteResult r = WritePhotoDate(fs, path, DT(2016, 1, 2), services);
     EXPECT_EQ(r.failure, PhotoFailure::Locked);
     EXPECT_EQ(r.systemError, static_cast<uint32_t>(ERROR_SHARING_VIOLATION));
     EXPECT_FALSE(ReadPhotoDate(fs, path).hasDate);
@@ -173,7 +162,7 @@ TEST_F(RealPhotos, LeavesReadOnlyPhotosAlone) {
         CloseHandle(probe);
         GTEST_SKIP() << "this system opens read-only files for writing (Wine as root)";
     }
-    EXPECT_EQ(WritePhotoDate(fs, path, At(2016, 1, 2), services).failure, PhotoFailure::ReadOnly);
+    EXPECT_EQ(WritePhotoDate(fs, path, DT(2016, 1, 2), services).failure, PhotoFailure::ReadOnly);
     EXPECT_EQ(load(), photo);
 }
 
