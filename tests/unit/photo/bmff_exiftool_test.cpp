@@ -11,6 +11,7 @@
 
 #include "bmff_builder.h"
 #include "shell_output.h"
+#include "tool_folder.h"
 #include "photo_test_util.h"
 
 #ifndef _WIN32
@@ -22,24 +23,11 @@ namespace {
 
 #ifndef _WIN32
 
-class BmffExiftool : public PhotoStoreTest {
+class BmffExiftool : public WithToolFolder<PhotoStoreTest> {
 protected:
-    void SetUp() override {
-        for (const char* tool : {"/usr/bin/exiftool", "/usr/bin/heif-convert", "/usr/bin/convert"})
-            if (!std::filesystem::exists(tool)) GTEST_SKIP() << tool << " is not installed";
-        dir = std::filesystem::temp_directory_path() /
-              ("korv-bmff-oracle-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override {
-        if (!dir.empty() && !getenv("KORV_KEEP")) std::filesystem::remove_all(dir);
-    }
-    std::string save(const Bytes& b, const std::string& name) {
-        const std::string p = (dir / name).string();
-        std::ofstream(p, std::ios::binary)
-            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-        return p;
-    }
+    BmffExiftool()
+        : WithToolFolder("bmff-oracle",
+                         {"/usr/bin/exiftool", "/usr/bin/heif-convert", "/usr/bin/convert"}) {}
     // The dates the store writes, in every copy exiftool finds (the movie
     // and track times of a CR3 are left alone on purpose).
     // The selections overlap: a line shown twice is one copy.
@@ -69,8 +57,6 @@ protected:
         Shell("heif-convert '" + file + "' '" + png + "' >/dev/null 2>&1");
         return Shell("convert '" + png + "' rgba:- 2>/dev/null");
     }
-
-    std::filesystem::path dir;
 };
 
 TEST_F(BmffExiftool, EveryCopyReadsTheNewDateAndThePixelsStay) {

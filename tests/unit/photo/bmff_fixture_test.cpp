@@ -8,6 +8,7 @@
 
 #include "bmff_builder.h"
 #include "shell_output.h"
+#include "tool_folder.h"
 #include "engine/photo/bmff_layout.h"
 #include "photo_test_util.h"
 
@@ -76,30 +77,17 @@ TEST(BmffFixtures, LayoutsOfEncodedFiles) {
 
 #ifndef _WIN32
 
-class BmffTools : public ::testing::Test {
+class BmffTools : public WithToolFolder<::testing::Test> {
 protected:
-    void SetUp() override {
-        for (const char* tool : {"/usr/bin/exiftool", "/usr/bin/heif-convert", "/usr/bin/convert"})
-            if (!std::filesystem::exists(tool)) GTEST_SKIP() << tool << " is not installed";
-        dir = std::filesystem::temp_directory_path() / ("korv-bmff-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override {
-        if (!dir.empty() && !getenv("KORV_KEEP")) std::filesystem::remove_all(dir);
-    }
-    std::string save(const Bytes& b, const std::string& name) {
-        const std::string p = (dir / name).string();
-        std::ofstream(p, std::ios::binary)
-            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-        return p;
-    }
+    BmffTools()
+        : WithToolFolder("bmff",
+                         {"/usr/bin/exiftool", "/usr/bin/heif-convert", "/usr/bin/convert"}) {}
     // The decoded pixels, as raw RGBA.
     std::string pixels(const std::string& file) {
         const std::string png = file + ".png";
         Shell("heif-convert '" + file + "' '" + png + "' >/dev/null 2>&1");
         return Shell("convert '" + png + "' rgba:- 2>/dev/null");
     }
-    std::filesystem::path dir;
 };
 
 TEST_F(BmffTools, AGrownXmpItemIsReadFromItsNewPlace) {

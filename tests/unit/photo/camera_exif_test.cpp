@@ -14,11 +14,10 @@
 #include <iterator>
 #include <optional>
 
-#include <unistd.h>
-
 #include "photo_test_util.h"
 #include "png_webp_support.h"
 #include "shell_output.h"
+#include "tool_folder.h"
 
 namespace korv::test {
 namespace {
@@ -141,20 +140,17 @@ bool InsideADate(const Bytes& b, size_t at) {
     return false;
 }
 
-class CameraExif : public PhotoStoreTest {
+class CameraExif : public WithToolFolder<PhotoStoreTest> {
 protected:
+    CameraExif() : WithToolFolder("camera-exif", {"/usr/bin/exiftool"}) {}
     void SetUp() override {
-        if (!fs::exists("/usr/bin/exiftool")) GTEST_SKIP() << "exiftool is not installed";
         if (!fs::exists(kSamples))
             GTEST_SKIP() << kSamples << " is missing (make test installs its package)";
-        dir = fs::temp_directory_path() / ("korv-camera-exif-" + std::to_string(::getpid()));
+        WithToolFolder::SetUp();
+        if (IsSkipped()) return;
         fs::create_directories(dir / "before");
         fs::create_directories(dir / "after");
     }
-    void TearDown() override {
-        if (!dir.empty() && !getenv("KORV_KEEP")) fs::remove_all(dir);
-    }
-    fs::path dir;
 };
 
 TEST_F(CameraExif, EveryDateMovesByTheOffsetAndNothingElseChanges) {

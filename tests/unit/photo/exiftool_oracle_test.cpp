@@ -11,6 +11,7 @@
 
 #include "engine/photo/exif_data.h"
 #include "shell_output.h"
+#include "tool_folder.h"
 #include "engine/photo/jpeg_segments.h"
 #include "photo_test_util.h"
 
@@ -24,25 +25,9 @@ std::set<std::string> Lines(const std::string& text) {
     return {lines.begin(), lines.end()};
 }
 
-class ExiftoolOracle : public PhotoStoreTest {
+class ExiftoolOracle : public WithToolFolder<PhotoStoreTest> {
 protected:
-    void SetUp() override {
-        if (!std::filesystem::exists("/usr/bin/exiftool"))
-            GTEST_SKIP() << "exiftool is not installed";
-        dir = std::filesystem::temp_directory_path() /
-              ("korv-photo-oracle-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override {
-        if (!dir.empty() && !getenv("KORV_KEEP")) std::filesystem::remove_all(dir);
-    }
-
-    std::string save(const Bytes& b, const std::string& name) {
-        const std::string p = (dir / name).string();
-        std::ofstream(p, std::ios::binary)
-            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-        return p;
-    }
+    ExiftoolOracle() : WithToolFolder("photo-oracle", {"/usr/bin/exiftool"}) {}
     std::string tags(const std::string& file) {
         return Shell(
             "exiftool -s -G1 -a -DateTimeOriginal -CreateDate -ModifyDate -SubSecTimeOriginal "
@@ -75,8 +60,6 @@ protected:
         if (verdictBefore.rfind("OK", 0) == 0)
             EXPECT_EQ(verdictAfter.substr(0, 2), "OK") << verdictAfter;
     }
-
-    std::filesystem::path dir;
 };
 
 TEST_F(ExiftoolOracle, ReadsThePatchedDatesSubSecondsAndXmpTwins) {

@@ -12,6 +12,7 @@
 
 #include "photo_test_util.h"
 #include "shell_output.h"
+#include "tool_folder.h"
 #include "raw_fixtures.h"
 
 namespace korv::test {
@@ -19,24 +20,9 @@ namespace {
 
 #ifndef _WIN32
 
-class RawExiftool : public PhotoStoreTest {
+class RawExiftool : public WithToolFolder<PhotoStoreTest> {
 protected:
-    void SetUp() override {
-        if (!std::filesystem::exists("/usr/bin/exiftool"))
-            GTEST_SKIP() << "exiftool is not installed";
-        dir = std::filesystem::temp_directory_path() /
-              ("korv-raw-oracle-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override {
-        if (!dir.empty() && !getenv("KORV_KEEP")) std::filesystem::remove_all(dir);
-    }
-    std::string save(const Bytes& b, const std::string& name) {
-        const std::string p = (dir / name).string();
-        std::ofstream(p, std::ios::binary)
-            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-        return p;
-    }
+    RawExiftool() : WithToolFolder("raw-oracle", {"/usr/bin/exiftool"}) {}
     // Every date tag exiftool finds, in every copy, as "[group] Tag: value".
     std::vector<std::string> dates(const std::string& file) {
         return LinesOf(Shell("exiftool -a -G1 -s -m -time:all -xmp-exif:all -xmp-tiff:all '" +
@@ -49,8 +35,6 @@ protected:
             if (l.find("Validate") == std::string::npos) w.insert(l);
         return w;
     }
-
-    std::filesystem::path dir;
 };
 
 // Our date tags in exiftool's listing (maker notes left out).
