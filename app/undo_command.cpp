@@ -157,6 +157,8 @@ void RunUndoCommand(const UndoCommandContext& c) {
         if (c.report) c.report->Log_Messages(1);
     }
     env.F_RunProcessing = false;
+    // The end, as after a run: the report window counts its last rows in.
+    if (c.report) c.report->Log_Messages(2);
 
     if (c.log) {
         for (const UndoLine& line : UndoSummaryLines(m, report, simulate))

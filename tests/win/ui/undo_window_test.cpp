@@ -25,6 +25,7 @@
 #include "ui/main_form.h"
 #include "ui/message_box.h"
 #include "ui/message_pump.h"
+#include "ui/report_form.h"
 
 namespace korv::ui {
 namespace {
@@ -101,6 +102,7 @@ protected:
         }
     }
     void TearDown() override {
+        report.reset();
         window.reset();
         store.reset();
         SetMessageBoxObserver(nullptr);
@@ -156,6 +158,7 @@ protected:
                 .root = journals,
                 .owner = window->Handle(),
                 .log = &window->form().get<RichEdit>(L"RS_Log"),
+                .report = report.get(),
                 .started = hooks.started,
                 .progress = [&, inside](size_t done, size_t total, const std::wstring& path) {
                     if (inside) inside(done);
@@ -167,6 +170,10 @@ protected:
         window = std::make_unique<TMN_Form>(std::move(context));
         ASSERT_TRUE(window->Create());
         window->Show();
+        if (withReport) {
+            report = std::make_unique<TREP_Form>(ReportFormContext{*store, nullptr, messages});
+            ASSERT_TRUE(report->Create());
+        }
     }
 
     Seen look(size_t done, size_t total) {
@@ -214,6 +221,8 @@ protected:
     Original originals[3] = {{L"One.TXT", {}}, {L"Two.TXT", {}}, {L"Three.TXT", {}}};
     std::unique_ptr<TData> store;
     std::unique_ptr<TMN_Form> window;
+    std::unique_ptr<TREP_Form> report;
+    bool withReport = false;
     PostBox posts;
     std::vector<Seen> seen;
     int handledByTheEnd = -1, terminated = 0;
@@ -222,11 +231,16 @@ protected:
 
 TEST_F(UndoWindowTest, UndoButtonRestoresTheRunWhileTheWindowShowsProgressAndHandlesMessages) {
     journaledRun();
+    // With detailed logging, and the report window open, every restored
+    // item is a row of it.
+    win32.registry.writeValue(kKeys.globalSettings(), L"OtherDetail", RegValue::dword(1));
+    withReport = true;
     // A message posted when the first item is done must be handled before
     // the undo returns.
     open([this](size_t done) {
         if (done == 1) posts.post();
     });
+    report->Show();
     ASSERT_TRUE(get<Button>(L"RS_ButUndo").enabled());
     {
         test::BoxAnswerer yes(IDYES);
@@ -253,6 +267,10 @@ TEST_F(UndoWindowTest, UndoButtonRestoresTheRunWhileTheWindowShowsProgressAndHan
     EXPECT_EQ(get<TabControl>(L"MN_Selector").activePage(), &get<TabPage>(L"MN_TSReporting"));
 
     EXPECT_TRUE(logHas(std::to_wstring(total) + L" items restored"));
+    const auto rows = [this](const wchar_t* list) {
+        return static_cast<size_t>(report->form().get<ListView>(list).rowCount());
+    };
+    EXPECT_EQ(rows(L"REP_LogFISuccess") + rows(L"REP_LogFOSuccess"), total);
     EXPECT_TRUE(logHas(L"0 items not restored"));
     const auto lines = get<RichEdit>(L"RS_Log").lines();
     ASSERT_FALSE(lines.empty());

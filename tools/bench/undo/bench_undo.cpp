@@ -1,13 +1,15 @@
 // Times the undo of a journaled run over 20,000 files (20 folders of 1,000;
-// the first argument sets the folders) three ways in the same process, the
-// passes interleaved:
+// the first argument sets the folders, the second the rounds) three ways in
+// the same process, the passes interleaved:
 // - without a progress call;
 // - with the window's call: a tick check, and every 10 ms a pump of the
 //   thread's messages (PeekMessageW until the queue is empty);
 // - with that pump after every item.
 // Before each undo a journaled run hides every file and moves its modified
-// stamp by an hour; only the undo is timed. The ratios to the undo without
-// a progress call are what the call costs.
+// stamp by an hour; only the undo is timed, and each pass's time is printed,
+// as the machine's load may swamp the difference. The ratios of the best and
+// of the summed passes to the undo without a progress call are what the
+// call costs.
 #include <windows.h>
 
 #include <algorithm>
@@ -82,6 +84,7 @@ enum class Call { None, Ticked, EveryItem };
 
 int wmain(int argc, wchar_t** argv) {
     if (argc > 1) kFolders = std::max(1, _wtoi(argv[1]));
+    const int rounds = argc > 2 ? std::max(1, _wtoi(argv[2])) : 5;
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     const std::wstring root = std::wstring(temp) + L"korv-bench-undo-" +
@@ -104,11 +107,10 @@ int wmain(int argc, wchar_t** argv) {
     Win32DateFormat format;
     NoPhotos photos;
 
-    constexpr int kRounds = 3;
     const Call calls[] = {Call::None, Call::Ticked, Call::EveryItem};
-    double seconds[3] = {};
+    double seconds[3] = {}, best[3] = {1e9, 1e9, 1e9};
     size_t restored[3] = {}, items[3] = {}, pumps[3] = {};
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         for (int k = 0; k < 3; ++k) {
             // Each round in another order, so that no way is always first.
             const int which = (k + round) % 3;
@@ -139,7 +141,10 @@ int wmain(int argc, wchar_t** argv) {
                 };
             const auto start = std::chrono::steady_clock::now();
             const UndoReport report = UndoRecords(fs, records, journals, false, progress);
-            seconds[which] += Seconds(start);
+            const double took = Seconds(start);
+            seconds[which] += took;
+            best[which] = std::min(best[which], took);
+            std::printf("round %d  way %d  %.3f s\n", round, which, took);
             items[which] += report.items.size();
             for (const auto& r : report.items)
                 restored[which] += r.outcome == UndoOutcome::Restored;
@@ -153,12 +158,14 @@ int wmain(int argc, wchar_t** argv) {
     const char* names[] = {"undo, no progress call", "undo, ticked pump (10 ms)",
                            "undo, pump every item"};
     std::printf("files per pass             %d (%d passes each, interleaved)\n",
-                kFolders * kFilesPerFolder, kRounds);
+                kFolders * kFilesPerFolder, rounds);
     for (int k = 0; k < 3; ++k)
         std::printf("%-26s %.3f s  %.1f us/item  %zu of %zu restored  %zu pumps\n", names[k],
                     seconds[k], seconds[k] / double(items[k]) * 1e6, restored[k], items[k],
                     pumps[k]);
-    std::printf("ratio ticked/none          %.3f\n", seconds[1] / seconds[0]);
-    std::printf("ratio every-item/none      %.3f\n", seconds[2] / seconds[0]);
+    std::printf("ratio ticked/none          %.3f (best passes %.3f)\n", seconds[1] / seconds[0],
+                best[1] / best[0]);
+    std::printf("ratio every-item/none      %.3f (best passes %.3f)\n", seconds[2] / seconds[0],
+                best[2] / best[0]);
     return restored[0] == items[0] && restored[1] == items[1] && restored[2] == items[2] ? 0 : 1;
 }
