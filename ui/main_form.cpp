@@ -402,7 +402,8 @@ void TMN_Form::Impl::MN_UpdateState(bool enabled) {
                                           : std::wstring(kTitle));
     env_.F_RunSimulate = simulate_->checked();
     simulate_->setEnabled(enabled);
-    butCancel_->setEnabled(true);
+    // An undo runs to its end: it has nothing to cancel.
+    butCancel_->setEnabled(!undoStarted_);
     bool commands = !env_.F_RunProcessing && env_.F_RunChanged;
     butOK_->setEnabled(commands);
     butApply_->setEnabled(commands);
@@ -540,8 +541,6 @@ void TMN_Form::Impl::UndoStarted() {
     rsPage_->setProgress(L"", L"");
     UI_UpdateState(false);
     selector_->setActivePage(*tsReporting_);
-    // Nothing to cancel: an undo runs to its end.
-    butCancel_->setEnabled(false);
 }
 
 void TMN_Form::Impl::UndoProgress(size_t done, size_t total, const std::wstring& path) {

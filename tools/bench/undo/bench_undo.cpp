@@ -9,7 +9,8 @@
 // stamp by an hour; only the undo is timed, and each pass's time is printed,
 // as the machine's load may swamp the difference. The ratios of the best and
 // of the summed passes to the undo without a progress call are what the
-// call costs.
+// call costs; the calls alone, made as often as a pass makes them, are timed
+// too and set beside the best plain pass.
 #include <windows.h>
 
 #include <algorithm>
@@ -80,6 +81,24 @@ void Pump() {
 }
 
 enum class Call { None, Ticked, EveryItem };
+
+// The call the window makes after each item, or a stand-in for it.
+UndoProgress MakeProgress(Call call, ULONGLONG& last, size_t& pumped) {
+    if (call == Call::Ticked)
+        return [&](size_t, size_t, const std::wstring&) {
+            const ULONGLONG now = GetTickCount64();
+            if (now - last < 10) return;
+            last = now;
+            ++pumped;
+            Pump();
+        };
+    if (call == Call::EveryItem)
+        return [&](size_t, size_t, const std::wstring&) {
+            ++pumped;
+            Pump();
+        };
+    return {};
+}
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -124,21 +143,7 @@ int wmain(int argc, wchar_t** argv) {
             ReadJournal(fs, journals + L"\\" + recorder.journalName(), records);
 
             ULONGLONG last = 0;
-            size_t& pumped = pumps[which];
-            UndoProgress progress;
-            if (calls[which] == Call::Ticked)
-                progress = [&](size_t, size_t, const std::wstring&) {
-                    const ULONGLONG now = GetTickCount64();
-                    if (now - last < 10) return;
-                    last = now;
-                    ++pumped;
-                    Pump();
-                };
-            if (calls[which] == Call::EveryItem)
-                progress = [&](size_t, size_t, const std::wstring&) {
-                    ++pumped;
-                    Pump();
-                };
+            const UndoProgress progress = MakeProgress(calls[which], last, pumps[which]);
             const auto start = std::chrono::steady_clock::now();
             const UndoReport report = UndoRecords(fs, records, journals, false, progress);
             const double took = Seconds(start);
@@ -148,6 +153,21 @@ int wmain(int argc, wchar_t** argv) {
             items[which] += report.items.size();
             for (const auto& r : report.items)
                 restored[which] += r.outcome == UndoOutcome::Restored;
+        }
+    }
+    // The calls alone, as often as a pass makes them: less exposed to the
+    // machine's load than the difference of two passes.
+    const size_t perPass = items[0] / rounds;
+    double alone[3] = {0, 1e9, 1e9};
+    const std::wstring path = root + L"\\d0\\file0.txt";
+    for (int round = 0; round < rounds; ++round) {
+        for (int which = 1; which < 3; ++which) {
+            ULONGLONG last = 0;
+            size_t pumped = 0;
+            const UndoProgress progress = MakeProgress(calls[which], last, pumped);
+            const auto start = std::chrono::steady_clock::now();
+            for (size_t i = 1; i <= perPass; ++i) progress(i, perPass, path);
+            alone[which] = std::min(alone[which], Seconds(start));
         }
     }
     RemoveTree(root);
@@ -167,5 +187,9 @@ int wmain(int argc, wchar_t** argv) {
                 best[1] / best[0]);
     std::printf("ratio every-item/none      %.3f (best passes %.3f)\n", seconds[2] / seconds[0],
                 best[2] / best[0]);
+    for (int k = 1; k < 3; ++k)
+        std::printf("%-26s %.4f s a pass alone, %.2f us/item, %.2f %% of the best plain pass\n",
+                    k == 1 ? "call alone, ticked" : "call alone, every item", alone[k],
+                    alone[k] / double(perPass) * 1e6, alone[k] / best[0] * 100);
     return restored[0] == items[0] && restored[1] == items[1] && restored[2] == items[2] ? 0 : 1;
 }
