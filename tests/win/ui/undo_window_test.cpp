@@ -23,7 +23,6 @@
 #include "ui/controls.h"
 #include "ui/form.h"
 #include "ui/main_form.h"
-#include "ui/message_box.h"
 #include "ui/message_pump.h"
 #include "ui/report_form.h"
 
@@ -105,7 +104,6 @@ protected:
         report.reset();
         window.reset();
         store.reset();
-        SetMessageBoxObserver(nullptr);
         win32.registry.deleteTree(kKeys.root);
     }
 
