@@ -51,7 +51,9 @@ ui::MainFormContext Korvapp::MainFormContext(ui::StartMode mode, const std::wstr
                          ui::ProcessMessages);
         return process.Execute();
     };
-    auto undoLastRun = [this] {
+    // The window enters its running state when the undo begins, and shows
+    // its progress and pumps its messages between the items.
+    auto undoLastRun = [this](const ui::UndoHooks& window) {
         if (!mainWindow_) return;
         RunUndoCommand(UndoCommandContext{.platform = platform_,
                                           .format = dateFormat_,
@@ -60,7 +62,9 @@ ui::MainFormContext Korvapp::MainFormContext(ui::StartMode mode, const std::wstr
                                           .root = undoRoot_,
                                           .owner = mainWindow_->Handle(),
                                           .log = &mainWindow_->form().get<ui::RichEdit>(L"RS_Log"),
-                                          .report = report_.get()});
+                                          .report = report_.get(),
+                                          .started = window.started,
+                                          .progress = window.progress});
     };
     // The report window is made after the main window: these look it up
     // when they run. The window's default ends the program when it closes.

@@ -102,6 +102,7 @@ void RunUndoCommand(const UndoCommandContext& c) {
                                                           {runTime, std::to_wstring(run.items)})))
         return;
 
+    if (c.started) c.started();
     auto now = [&] {
         const SystemTime local = c.platform.clock.localNow();
         return c.format.shortDate(local) + L" " + c.format.longTime(local);
@@ -114,7 +115,7 @@ void RunUndoCommand(const UndoCommandContext& c) {
         c.log->appendLine(L"");
     }
 
-    const UndoReport report = UndoRecords(fs, records, folder.root(), simulate);
+    const UndoReport report = UndoRecords(fs, records, folder.root(), simulate, c.progress);
     bool marked = true;
     if (!simulate && report.complete()) {
         JournalRecord undone;
@@ -156,6 +157,8 @@ void RunUndoCommand(const UndoCommandContext& c) {
         if (c.report) c.report->Log_Messages(1);
     }
     env.F_RunProcessing = false;
+    // The end, as after a run: the report window counts its last rows in.
+    if (c.report) c.report->Log_Messages(2);
 
     if (c.log) {
         for (const UndoLine& line : UndoSummaryLines(m, report, simulate))

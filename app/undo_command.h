@@ -6,11 +6,13 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "core/data.h"
 #include "engine/undo/run_journal.h"
+#include "engine/undo/undo_run.h"
 #include "lang/messages.h"
 #include "sys/date_format.h"
 #include "sys/platform.h"
@@ -44,6 +46,10 @@ struct UndoCommandContext {
     HWND owner = nullptr;
     ui::RichEdit* log = nullptr;
     ui::TREP_Form* report = nullptr;  // optional
+    // The window around the undo, both optional: `started` once the undo
+    // really begins (after the question), `progress` after every item.
+    std::function<void()> started{};
+    UndoProgress progress{};
 };
 
 void RunUndoCommand(const UndoCommandContext& c);

@@ -140,6 +140,7 @@ const KeyedMessage kKeyedMessages[] = {
     {L"MSG_GLUndoStart", L"Undo started:", &TMessages::MSG_GLUndoStart, true},
     {L"MSG_GLUndoEnd", L"Undo ended:", &TMessages::MSG_GLUndoEnd, true},
     {L"MSG_GLUndoOfRun", L"Run of %s, %d items", &TMessages::MSG_GLUndoOfRun, true},
+    {L"MSG_GLUndoProgress", L"%d of %d items undone", &TMessages::MSG_GLUndoProgress, true},
     {L"MSG_GLUndoSummary", L"Undo summary:", &TMessages::MSG_GLUndoSummary, true},
     {L"MSG_GLUndoRestored", L"items restored", &TMessages::MSG_GLUndoRestored, true},
     {L"MSG_GLUndoAlready", L"items already as before", &TMessages::MSG_GLUndoAlready, true},

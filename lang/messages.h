@@ -113,6 +113,7 @@ struct TMessages {
     std::wstring MSG_GLUndoStart;
     std::wstring MSG_GLUndoEnd;
     std::wstring MSG_GLUndoOfRun;
+    std::wstring MSG_GLUndoProgress;
     std::wstring MSG_GLUndoSummary;
     std::wstring MSG_GLUndoRestored;
     std::wstring MSG_GLUndoAlready;

@@ -33,6 +33,10 @@ namespace {
 constexpr wchar_t kTitle[] = L"Korvane 8";
 constexpr UINT_PTR kHandOverTimer = 1;
 constexpr UINT_PTR kUndoTimer = 2;  // Undo mode: the command once the window shows
+// During an undo: how often the window's messages are pumped, and how often
+// the progress labels change (as often as during a run).
+constexpr ULONGLONG kUndoPumpMs = 10;
+constexpr ULONGLONG kUndoProgressMs = 250;
 
 // A snapshot source for a program without photo services: no photo dates.
 class NoPhotoDates final : public PhotoDateSource {
@@ -81,6 +85,9 @@ public:
     void DetectControlChanges(Component* sender);
     void MN_ButProcessing(Button* sender);
     void RunProcess();
+    void UndoLastRun();
+    void UndoStarted();
+    void UndoProgress(size_t done, size_t total, const std::wstring& path);
     void Close() { form_.close(); }
     template <typename D>
     int ShowFilter(D& dialog);
@@ -128,8 +135,11 @@ public:
     bool handOverTaken_ = false;   // the one hand-over of this process arrived
     bool running_ = false;         // FProcess: a run is going on
     bool endLinePending_ = false;  // the run's summary is written, its end line not yet
-    bool closeAfterRun_ = false;   // the window was closed during a run
-    int grownDesign_ = 0;          // growth already applied for extra tab rows
+    bool closeAfterRun_ = false;   // the window was closed during a run or an undo
+    bool undoing_ = false;         // "Undo last run" is going on, its question included
+    bool undoStarted_ = false;     // ... and has put the window in its running state
+    ULONGLONG undoPumped_ = 0, undoShown_ = 0;  // ticks of the last pump and label change
+    int grownDesign_ = 0;                       // growth already applied for extra tab rows
 };
 
 // ---- Creation ---------------------------------------------------------------
@@ -149,6 +159,12 @@ bool TMN_Form::Impl::Create() {
             closeAfterRun_ = true;
             return;
         }
+        if (undoing_) {
+            // An undo is not cut short: the window closes once it has dealt
+            // with every item and marked the journal (UndoLastRun).
+            closeAfterRun_ = true;
+            return;
+        }
         FormClose();
     };
     form_.onMessage = [this](UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -163,7 +179,7 @@ bool TMN_Form::Impl::Create() {
         }
         if (message == WM_TIMER && wParam == kUndoTimer) {
             KillTimer(form_.hwnd(), kUndoTimer);
-            if (ctx_.undoLastRun) ctx_.undoLastRun();
+            UndoLastRun();
             result = 0;
             return true;
         }
@@ -211,7 +227,9 @@ void TMN_Form::Impl::buildControls() {
     DateFormat& format = ctx_.dateFormat ? *ctx_.dateFormat : localeFormat_;
     rsPage_ = std::make_unique<ReportingPage>(
         pages, *tsReporting_, format,
-        ReportingPage::Actions{ctx_.showReport, ctx_.exportReport, ctx_.undoLastRun});
+        ReportingPage::Actions{
+            ctx_.showReport, ctx_.exportReport,
+            ctx_.undoLastRun ? std::function<void()>([this] { UndoLastRun(); }) : nullptr});
     gsPage_ = std::make_unique<SettingsPage>(pages, *tsSettings_, *fiPage_, *foPage_);
     abPage_ = std::make_unique<AboutPage>(pages, *tsAbout_, ctx_.programFile);
     // Built in the order of the tabs, so that the tab order follows them.
@@ -384,7 +402,8 @@ void TMN_Form::Impl::MN_UpdateState(bool enabled) {
                                           : std::wstring(kTitle));
     env_.F_RunSimulate = simulate_->checked();
     simulate_->setEnabled(enabled);
-    butCancel_->setEnabled(true);
+    // An undo runs to its end: it has nothing to cancel.
+    butCancel_->setEnabled(!undoStarted_);
     bool commands = !env_.F_RunProcessing && env_.F_RunChanged;
     butOK_->setEnabled(commands);
     butApply_->setEnabled(commands);
@@ -409,7 +428,7 @@ void TMN_Form::Impl::DetectControlChanges(Component* sender) {
 
 template <typename D>
 int TMN_Form::Impl::ShowFilter(D& dialog) {
-    if (closed_ || running_ || !initialized_) return IDCANCEL;
+    if (closed_ || running_ || undoing_ || !initialized_) return IDCANCEL;
     int code = dialog.ShowModal(form_);
     // OK may have marked the options as changed.
     UI_UpdateState(true);
@@ -419,6 +438,8 @@ int TMN_Form::Impl::ShowFilter(D& dialog) {
 // ---- Commands -------------------------------------------------------------------
 
 void TMN_Form::Impl::MN_ButProcessing(Button* sender) {
+    // Disabled during an undo; Esc would still reach Cancel.
+    if (undoing_) return;
     if (env_.F_RunChanged && !env_.F_RunSimulate && sender == butOK_ && settings_.F_OtherOK) {
         if (!ConfirmYesCancel(form_.hwnd(), messages_.MSG_GLButOkWarning)) return;
     }
@@ -483,6 +504,57 @@ void TMN_Form::Impl::RunProcess() {
     // Whatever ended the run, the window is idle and usable again.
     env_.F_RunProcessing = false;
     running_ = false;
+}
+
+// An undo is run like a run: the window is in its running state while it
+// lasts, shows its progress and pumps its messages between items.
+void TMN_Form::Impl::UndoLastRun() {
+    if (running_ || undoing_ || closed_ || !ctx_.undoLastRun) return;
+    undoing_ = true;
+    undoStarted_ = false;
+    const UndoHooks hooks{[this] { UndoStarted(); },
+                          [this](size_t done, size_t total, const std::wstring& path) {
+                              UndoProgress(done, total, path);
+                          }};
+    try {
+        ctx_.undoLastRun(hooks);
+    } catch (...) {
+        LogError(win32::CurrentExceptionText());
+    }
+    // Whatever ended the undo, the window is idle and usable again.
+    undoing_ = false;
+    if (undoStarted_) {
+        undoStarted_ = false;
+        env_.F_RunProcessing = false;
+        rsPage_->setProgress(L"", L"");
+        UI_UpdateState(true);
+    }
+    if (closeAfterRun_) FormClose();
+}
+
+void TMN_Form::Impl::UndoStarted() {
+    if (!undoing_ || undoStarted_) return;
+    undoStarted_ = true;
+    undoPumped_ = undoShown_ = 0;
+    // OK and Apply off, option changes ignored, as during a run.
+    env_.F_RunProcessing = true;
+    rsPage_->setProgress(L"", L"");
+    UI_UpdateState(false);
+    selector_->setActivePage(*tsReporting_);
+}
+
+void TMN_Form::Impl::UndoProgress(size_t done, size_t total, const std::wstring& path) {
+    // Called for each item: a tick check keeps it cheap.
+    const ULONGLONG now = GetTickCount64();
+    if (!undoStarted_ || now - undoPumped_ < kUndoPumpMs) return;
+    undoPumped_ = now;
+    if (now - undoShown_ >= kUndoProgressMs) {
+        undoShown_ = now;
+        rsPage_->setProgress(FormatPlaceholders(messages_.MSG_GLUndoProgress,
+                                                {std::to_wstring(done), std::to_wstring(total)}),
+                             CurrentText(messages_, path));
+    }
+    ProcessMessages();
 }
 
 void TMN_Form::Impl::LogError(const std::wstring& error) {

@@ -37,6 +37,16 @@ enum class StartMode {
     Undo,         // "/undo": no selection; the window offers "Undo last run" at once
 };
 
+// What the window hands to "Undo last run". `started`, once the undo
+// really begins, puts the window in its running state; `progress`, after
+// each item, shows it on the Reporting page and pumps the window messages
+// (a few milliseconds apart at most). The window is idle again when the
+// undo returns or throws.
+struct UndoHooks {
+    std::function<void()> started;
+    std::function<void(size_t done, size_t total, const std::wstring& path)> progress;
+};
+
 struct MainFormContext {
     Platform& platform;
     TData& data;
@@ -62,7 +72,7 @@ struct MainFormContext {
     std::function<void()> exportReport{};
     // "Undo last run" on the Reporting page, and at the start in Undo mode.
     // Optional.
-    std::function<void()> undoLastRun{};
+    std::function<void(const UndoHooks& window)> undoLastRun{};
     // The file and folder filter dialogs, shown modally by "Advanced" on
     // the File and Folder Properties pages. Optional: without one, that
     // page's button stays disabled.

@@ -327,7 +327,8 @@ bool UndoReport::complete() const {
 }
 
 UndoReport UndoRecords(FileSystem& fs, const std::vector<JournalRecord>& records,
-                       const std::wstring& journalFolder, bool simulate) {
+                       const std::wstring& journalFolder, bool simulate,
+                       const UndoProgress& progress) {
     std::map<uint64_t, ItemRecords> items;
     for (const JournalRecord& r : records) {
         switch (r.type) {
@@ -372,11 +373,18 @@ UndoReport UndoRecords(FileSystem& fs, const std::vector<JournalRecord>& records
             ++report.foldersLeft;
     }
 
+    // An item that was gone when the run came to it was not touched.
+    auto touched = [](const ItemRecords& item) {
+        return item.intent && !item.intent->facts.name.empty();
+    };
+    const size_t total = static_cast<size_t>(std::count_if(
+        items.begin(), items.end(), [&](const auto& item) { return touched(item.second); }));
+    report.items.reserve(total);
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         const ItemRecords& item = it->second;
-        // An item that was gone when the run came to it was not touched.
-        if (!item.intent || item.intent->facts.name.empty()) continue;
+        if (!touched(item)) continue;
         report.items.push_back(ItemUndo(fs, item, journalFolder, simulate, volumes).Run());
+        if (progress) progress(report.items.size(), total, report.items.back().path);
     }
     for (const ItemFacts* was : putBack) {
         if (simulate) {

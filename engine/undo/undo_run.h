@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,11 +51,17 @@ struct UndoReport {
     bool complete() const;
 };
 
+// Called after each item of the walk: how many items are dealt with, of
+// how many, and the path of the one just dealt with. The window shows it
+// and pumps its messages there; the walk itself knows nothing of windows.
+using UndoProgress = std::function<void(size_t done, size_t total, const std::wstring& path)>;
+
 // Undoes the run of `records` (one journal, read whole); photo copies are
 // looked up in `journalFolder`. `simulate` decides every item as the undo
 // would and writes nothing ("Restored" then means "would be restored").
 UndoReport UndoRecords(FileSystem& fs, const std::vector<JournalRecord>& records,
-                       const std::wstring& journalFolder, bool simulate = false);
+                       const std::wstring& journalFolder, bool simulate = false,
+                       const UndoProgress& progress = {});
 
 // Undoes the newest journal in `journalFolder` not yet undone and, when the
 // undo is complete (and not simulated), marks that journal undone.

@@ -331,6 +331,39 @@ TEST_F(UndoTest, SimulatedUndoDecidesEveryItemAndWritesNothing) {
     EXPECT_EQ(Describe(Snapshot()), start);
 }
 
+// The progress call counts exactly the items the walk deals with: one the
+// run found gone (no name journaled) is neither reported nor in the total,
+// so the count ends at the total.
+TEST_F(UndoTest, ProgressReportsEveryItemOnceInTheOrderOfTheWalk) {
+    const std::string start = Describe(Snapshot());
+    ASSERT_TRUE(Run().ok());
+    JournalFolder folder(*fs, kJournals);
+    std::vector<JournalRecord> records;
+    ASSERT_EQ(ReadJournal(*fs, folder.PathOf(folder.NewestNotUndone()), records), err::kSuccess);
+    JournalRecord gone;
+    gone.type = RecordType::Intent;
+    gone.sequence = 1000;
+    gone.facts.path = kTop + L"\gone.txt";
+    records.push_back(gone);
+
+    struct Call {
+        size_t done, total;
+        std::wstring path;
+        bool operator==(const Call&) const = default;
+    };
+    std::vector<Call> calls;
+    const UndoReport report = UndoRecords(*fs, records, kJournals, false,
+                                          [&](size_t done, size_t total, const std::wstring& path) {
+                                              calls.push_back({done, total, path});
+                                          });
+    std::vector<Call> expected;
+    for (const UndoItemResult& r : report.items)
+        expected.push_back({expected.size() + 1, report.items.size(), r.path});
+    EXPECT_EQ(report.items.size(), 8u);
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(Describe(Snapshot()), start);
+}
+
 // What real files under Wine cannot show: compression put back, the FAT
 // family's coarse stamps (a stamp the volume rounded is not a change) and a
 // network share's paths.
