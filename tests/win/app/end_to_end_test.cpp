@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "tests/win/sys/temp_folder.h"
 #include "core/data.h"
 #include "sys/win32/win32_registry.h"
 
@@ -158,13 +159,8 @@ class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(config_.saved()) << "could not save the configuration key";
-        wchar_t temp[MAX_PATH];
-        GetTempPathW(MAX_PATH, temp);
-        root_ = std::wstring(temp) + L"korv-e2e-" + std::to_wstring(GetCurrentProcessId());
-        removeTree(root_);
-        ASSERT_TRUE(CreateDirectoryW(root_.c_str(), nullptr));
+        ASSERT_NE(GetFileAttributesW(root_.c_str()), INVALID_FILE_ATTRIBUTES) << "no temp folder";
     }
-    void TearDown() override { removeTree(root_); }
 
     void file(const std::wstring& relative, const FILETIME& modified) {
         HANDLE h = CreateFileW((root_ + L"\\" + relative).c_str(), GENERIC_WRITE, 0, nullptr,
@@ -179,28 +175,10 @@ protected:
         ASSERT_TRUE(CreateDirectoryW((root_ + L"\\" + relative).c_str(), nullptr));
     }
 
-    static void removeTree(const std::wstring& dir) {
-        WIN32_FIND_DATAW found;
-        HANDLE search = FindFirstFileW((dir + L"\\*").c_str(), &found);
-        if (search != INVALID_HANDLE_VALUE) {
-            do {
-                std::wstring name = found.cFileName;
-                if (name == L"." || name == L"..") continue;
-                std::wstring full = dir + L"\\" + name;
-                SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                    removeTree(full);
-                else
-                    DeleteFileW(full.c_str());
-            } while (FindNextFileW(search, &found));
-            FindClose(search);
-        }
-        RemoveDirectoryW(dir.c_str());
-    }
-
     SavedConfiguration config_;
     Win32Registry registry_;
-    std::wstring root_;
+    test::TempFolder folder_;  // removed with its content after the test
+    std::wstring root_ = folder_.path();
 };
 
 TEST_F(EndToEnd, OkAppliesTheSavedFileOptionsToTheFolderTreeThenClosesAndSaves) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "tests/win/sys/temp_folder.h"
 
 namespace korv::apptest {
 namespace {
@@ -24,17 +25,9 @@ using Report = std::map<std::string, std::string>;
 class Selection : public ::testing::Test {
 protected:
     void SetUp() override {
-        wchar_t temp[MAX_PATH];
-        GetTempPathW(MAX_PATH, temp);
-        root_ = std::wstring(temp) + L"korv-app-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                std::to_wstring(GetTickCount64());
-        ASSERT_TRUE(CreateDirectoryW(root_.c_str(), nullptr));
-        reportFile_ = root_ + L".report";
+        ASSERT_NE(GetFileAttributesW(root_.c_str()), INVALID_FILE_ATTRIBUTES) << "no temp folder";
     }
-    void TearDown() override {
-        DeleteFileW(reportFile_.c_str());
-        removeTree(L"\\\\?\\" + root_);
-    }
+    void TearDown() override { DeleteFileW(reportFile_.c_str()); }
 
     std::wstring path(const std::wstring& name) const { return root_ + L"\\" + name; }
 
@@ -92,28 +85,9 @@ protected:
         CloseHandle(process);
     }
 
-    std::wstring root_;
-    std::wstring reportFile_;
-
-private:
-    static void removeTree(const std::wstring& dir) {
-        WIN32_FIND_DATAW found;
-        HANDLE search = FindFirstFileW((dir + L"\\*").c_str(), &found);
-        if (search != INVALID_HANDLE_VALUE) {
-            do {
-                std::wstring name = found.cFileName;
-                if (name == L"." || name == L"..") continue;
-                std::wstring full = dir + L"\\" + name;
-                SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                    removeTree(full);
-                else
-                    DeleteFileW(full.c_str());
-            } while (FindNextFileW(search, &found));
-            FindClose(search);
-        }
-        RemoveDirectoryW(dir.c_str());
-    }
+    test::TempFolder folder_;  // removed with its content after the test
+    std::wstring root_ = folder_.path();
+    std::wstring reportFile_ = root_ + L".report";
 };
 
 // The report without the probe's own notes: what the intake derived.
