@@ -30,6 +30,7 @@
 #include "sys/win32/win32_clock.h"
 #include "sys/win32/win32_file_system.h"
 #include "sys/win32/win32_time_zone.h"
+#include "tools/bench/file_tree.h"
 
 using namespace korv;
 
@@ -43,10 +44,6 @@ public:
     PhotoDateReading ReadPhotoDate(const std::wstring&) override { return {}; }
 };
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 // Calls and seconds per FileSystem operation, kept by name.
 struct CallTally {
     std::map<std::string, std::pair<uint64_t, double>> calls;
@@ -57,7 +54,7 @@ struct CallTally {
         ~Scope() {
             auto& entry = tally.calls[name];
             ++entry.first;
-            entry.second += Seconds(start);
+            entry.second += bench::Seconds(start);
         }
     };
 };
@@ -167,33 +164,6 @@ void PrintTally(const char* title, const CallTally& tally, double files) {
                     double(entry.first) / files, entry.second / files * 1e6);
 }
 
-void MakeTree(const std::wstring& root) {
-    CreateDirectoryW(root.c_str(), nullptr);
-    for (int f = 0; f < kFolders; ++f) {
-        const std::wstring dir = root + L"\\d" + std::to_wstring(f);
-        CreateDirectoryW(dir.c_str(), nullptr);
-        for (int i = 0; i < kFilesPerFolder; ++i) {
-            const std::wstring path = dir + L"\\file" + std::to_wstring(i) + L".txt";
-            HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-            CloseHandle(h);
-        }
-    }
-}
-
-void RemoveTree(const std::wstring& root) {
-    for (int f = 0; f < kFolders; ++f) {
-        const std::wstring dir = root + L"\\d" + std::to_wstring(f);
-        for (int i = 0; i < kFilesPerFolder; ++i) {
-            const std::wstring path = dir + L"\\file" + std::to_wstring(i) + L".txt";
-            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            DeleteFileW(path.c_str());
-        }
-        RemoveDirectoryW(dir.c_str());
-    }
-    RemoveDirectoryW(root.c_str());
-}
-
 // The calls of a run over the tree, with nothing around them; `lookUps`
 // single-path searches per item.
 void CallsLoop(const std::wstring& folder, FILETIME shift, bool hide, int lookUps,
@@ -242,7 +212,7 @@ int wmain(int argc, wchar_t** argv) {
     GetTempPathW(MAX_PATH, temp);
     const std::wstring root = std::wstring(temp) + L"korv-bench-engine-" +
                               std::to_wstring(GetCurrentProcessId());
-    MakeTree(root);
+    bench::MakeTree(root, kFolders, kFilesPerFolder);
 
     TFI fi;
     TFO fo;
@@ -273,13 +243,13 @@ int wmain(int argc, wchar_t** argv) {
         auto start = std::chrono::steady_clock::now();
         bool volumeKnown = false;
         CallsLoop(root, shift, hide, 0, volumeKnown);
-        minimal += Seconds(start);
+        minimal += bench::Seconds(start);
         hide = !hide;
 
         start = std::chrono::steady_clock::now();
         volumeKnown = false;
         CallsLoop(root, shift, hide, 2, volumeKnown);
-        lookUps += Seconds(start);
+        lookUps += bench::Seconds(start);
         hide = !hide;
 
         fi.F_Hidden = hide ? cbChecked : cbUnchecked;
@@ -288,7 +258,7 @@ int wmain(int argc, wchar_t** argv) {
         TProcess process(fi, fo, env, services, {});
         start = std::chrono::steady_clock::now();
         process.Execute();
-        engine += Seconds(start);
+        engine += bench::Seconds(start);
         hide = !hide;
         processed += env.F_RunFISuccess;
         failed += env.F_RunFIFailed;
@@ -303,7 +273,7 @@ int wmain(int argc, wchar_t** argv) {
         TProcess journaledProcess(fi, fo, journaledEnv, withJournal, {});
         start = std::chrono::steady_clock::now();
         journaledProcess.Execute();
-        journaled += Seconds(start);
+        journaled += bench::Seconds(start);
         hide = !hide;
         processed += journaledEnv.F_RunFISuccess;
         failed += journaledEnv.F_RunFIFailed;
@@ -327,7 +297,7 @@ int wmain(int argc, wchar_t** argv) {
         TProcess(fi, fo, env, countedServices, {}).Execute();
         hide = !hide;
     }
-    RemoveTree(root);
+    bench::RemoveTree(root, kFolders, kFilesPerFolder);
     for (const std::wstring& name : JournalFolder(fs, journals).Journals())
         DeleteFileW((journals + L"\\" + name).c_str());
     RemoveDirectoryW(journals.c_str());

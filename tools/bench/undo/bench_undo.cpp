@@ -29,6 +29,7 @@
 #include "sys/win32/win32_clock.h"
 #include "sys/win32/win32_file_system.h"
 #include "sys/win32/win32_time_zone.h"
+#include "tools/bench/file_tree.h"
 
 using namespace korv;
 
@@ -40,37 +41,6 @@ class NoPhotos : public PhotoDateSource {
 public:
     PhotoDateReading ReadPhotoDate(const std::wstring&) override { return {}; }
 };
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-void MakeTree(const std::wstring& root) {
-    CreateDirectoryW(root.c_str(), nullptr);
-    for (int f = 0; f < kFolders; ++f) {
-        const std::wstring dir = root + L"\\d" + std::to_wstring(f);
-        CreateDirectoryW(dir.c_str(), nullptr);
-        for (int i = 0; i < kFilesPerFolder; ++i) {
-            const std::wstring path = dir + L"\\file" + std::to_wstring(i) + L".txt";
-            HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-            CloseHandle(h);
-        }
-    }
-}
-
-void RemoveTree(const std::wstring& root) {
-    for (int f = 0; f < kFolders; ++f) {
-        const std::wstring dir = root + L"\\d" + std::to_wstring(f);
-        for (int i = 0; i < kFilesPerFolder; ++i) {
-            const std::wstring path = dir + L"\\file" + std::to_wstring(i) + L".txt";
-            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            DeleteFileW(path.c_str());
-        }
-        RemoveDirectoryW(dir.c_str());
-    }
-    RemoveDirectoryW(root.c_str());
-}
 
 void Pump() {
     MSG msg;
@@ -109,7 +79,7 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring root = std::wstring(temp) + L"korv-bench-undo-" +
                               std::to_wstring(GetCurrentProcessId());
     const std::wstring journals = root + L"-journal";
-    MakeTree(root);
+    bench::MakeTree(root, kFolders, kFilesPerFolder);
 
     TFI fi;
     TFO fo;
@@ -146,7 +116,7 @@ int wmain(int argc, wchar_t** argv) {
             const UndoProgress progress = MakeProgress(calls[which], last, pumps[which]);
             const auto start = std::chrono::steady_clock::now();
             const UndoReport report = UndoRecords(fs, records, journals, false, progress);
-            const double took = Seconds(start);
+            const double took = bench::Seconds(start);
             seconds[which] += took;
             best[which] = std::min(best[which], took);
             std::printf("round %d  way %d  %.3f s\n", round, which, took);
@@ -159,7 +129,7 @@ int wmain(int argc, wchar_t** argv) {
     // machine's load than the difference of two passes.
     const size_t perPass = items[0] / rounds;
     double alone[3] = {0, 1e9, 1e9};
-    const std::wstring path = root + L"\\d0\\file0.txt";
+    const std::wstring path = bench::TreeFile(root, 0, 0);
     for (int round = 0; round < rounds; ++round) {
         for (int which = 1; which < 3; ++which) {
             ULONGLONG last = 0;
@@ -167,10 +137,10 @@ int wmain(int argc, wchar_t** argv) {
             const UndoProgress progress = MakeProgress(calls[which], last, pumped);
             const auto start = std::chrono::steady_clock::now();
             for (size_t i = 1; i <= perPass; ++i) progress(i, perPass, path);
-            alone[which] = std::min(alone[which], Seconds(start));
+            alone[which] = std::min(alone[which], bench::Seconds(start));
         }
     }
-    RemoveTree(root);
+    bench::RemoveTree(root, kFolders, kFilesPerFolder);
     for (const std::wstring& name : JournalFolder(fs, journals).Journals())
         DeleteFileW((journals + L"\\" + name).c_str());
     RemoveDirectoryW(journals.c_str());
