@@ -163,6 +163,39 @@ std::optional<std::wstring> WaitMessageBox(DWORD pid, DWORD ms, HWND* box) {
 
 void PressOk(HWND box) { PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
 
+namespace {
+struct ButtonSearch {
+    const wchar_t* caption;
+    HWND parent;  // null: any
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK matchButton(HWND child, LPARAM param) {
+    auto* search = reinterpret_cast<ButtonSearch*>(param);
+    wchar_t cls[64] = {}, text[256] = {};
+    GetClassNameW(child, cls, 64);
+    GetWindowTextW(child, text, 256);
+    if (lstrcmpiW(cls, L"Button") == 0 && lstrcmpW(text, search->caption) == 0 &&
+        (!search->parent || GetParent(child) == search->parent)) {
+        search->found = child;
+        return FALSE;
+    }
+    return TRUE;
+}
+}  // namespace
+
+HWND FindButton(HWND window, const wchar_t* caption) {
+    ButtonSearch search{caption, nullptr};
+    EnumChildWindows(window, matchButton, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND CommandButton(HWND window, const wchar_t* caption) {
+    ButtonSearch search{caption, window};
+    EnumChildWindows(window, matchButton, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 std::vector<std::vector<std::wstring>> ListViewRows(DWORD pid, HWND list) {
     std::vector<std::vector<std::wstring>> rows;
     const HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE,

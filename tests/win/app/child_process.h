@@ -50,6 +50,10 @@ HWND FindProcessWindow(DWORD pid, const wchar_t* className);
 std::optional<std::wstring> WaitMessageBox(DWORD pid, DWORD ms, HWND* box = nullptr);
 // Presses the message box's OK button.
 void PressOk(HWND box);
+// A button of `window` with that caption, at any depth (a page's too).
+HWND FindButton(HWND window, const wchar_t* caption);
+// The window's own button of that caption (its direct child, not a page's).
+HWND CommandButton(HWND window, const wchar_t* caption);
 // The cells of a list view of process `pid`, row by row, every column
 // (also one of zero width). The texts are fetched through memory of that
 // process, as the list only writes into its own.

@@ -131,30 +131,6 @@ std::optional<Dialog> WaitQuestion(DWORD pid, const std::wstring& text, DWORD ms
     return std::nullopt;
 }
 
-struct ButtonSearch {
-    const wchar_t* caption;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK matchButton(HWND child, LPARAM param) {
-    auto* search = reinterpret_cast<ButtonSearch*>(param);
-    wchar_t cls[64] = {}, text[256] = {};
-    GetClassNameW(child, cls, 64);
-    GetWindowTextW(child, text, 256);
-    if (lstrcmpiW(cls, L"Button") == 0 && lstrcmpW(text, search->caption) == 0) {
-        search->found = child;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// The window's own button of that caption (its direct child, not a page's).
-HWND CommandButton(HWND window, const wchar_t* caption) {
-    ButtonSearch search{caption};
-    EnumChildWindows(window, matchButton, reinterpret_cast<LPARAM>(&search));
-    return search.found && GetParent(search.found) == window ? search.found : nullptr;
-}
-
 class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -77,25 +77,6 @@ Bytes DatedJpeg() {
     return Jpeg({ExifSegment(t.build())});
 }
 
-struct ButtonSearch {
-    const wchar_t* caption;
-    bool onTheForm = true;  // false: on a page too
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK matchButton(HWND child, LPARAM param) {
-    auto* search = reinterpret_cast<ButtonSearch*>(param);
-    wchar_t cls[64] = {}, text[256] = {};
-    GetClassNameW(child, cls, 64);
-    GetWindowTextW(child, text, 256);
-    if (lstrcmpiW(cls, L"Button") == 0 && lstrcmpW(text, search->caption) == 0 &&
-        (!search->onTheForm || GetParent(child) == GetAncestor(child, GA_ROOT))) {
-        search->found = child;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 BOOL CALLBACK collectRichText(HWND child, LPARAM param) {
     wchar_t cls[64] = {};
     GetClassNameW(child, cls, 64);
@@ -203,15 +184,11 @@ TEST_F(RawPhotoRun, OneFileOfEachFormatIsShiftedAndReportedLikeAJpegAndARefusedO
     for (int i = 0; i < 400 && !(window = FindProcessWindow(app.pid(), L"TMN_Form")); ++i)
         Sleep(50);
     ASSERT_TRUE(window) << "no main window";
-    ButtonSearch ok{L"OK"};
-    for (int i = 0; i < 400; ++i) {
-        ok.found = nullptr;
-        EnumChildWindows(window, matchButton, reinterpret_cast<LPARAM>(&ok));
-        if (ok.found && IsWindowEnabled(ok.found)) break;
+    HWND ok = nullptr;
+    for (int i = 0; i < 400 && !((ok = CommandButton(window, L"OK")) && IsWindowEnabled(ok)); ++i)
         Sleep(50);
-    }
-    ASSERT_TRUE(ok.found && IsWindowEnabled(ok.found)) << "no OK button";
-    PostMessageW(ok.found, BM_CLICK, 0, 0);
+    ASSERT_TRUE(ok && IsWindowEnabled(ok)) << "no OK button";
+    PostMessageW(ok, BM_CLICK, 0, 0);
     HWND yes = nullptr;
     for (int i = 0; i < 300 && !yes; ++i) {
         if (HWND box = FindProcessWindow(app.pid(), L"#32770"))
@@ -252,10 +229,9 @@ TEST_F(RawPhotoRun, OneFileOfEachFormatIsShiftedAndReportedLikeAJpegAndARefusedO
 
     // The detailed report, shown by "Details": a row per shifted photo with
     // the JPEG's old and new photo date, the refused one in the failure area.
-    ButtonSearch details{L"Details", false};
-    EnumChildWindows(window, matchButton, reinterpret_cast<LPARAM>(&details));
-    ASSERT_TRUE(details.found) << "no Details button";
-    PostMessageW(details.found, BM_CLICK, 0, 0);
+    const HWND details = FindButton(window, L"Details");
+    ASSERT_TRUE(details) << "no Details button";
+    PostMessageW(details, BM_CLICK, 0, 0);
     HWND report = nullptr;
     for (int i = 0; i < 200; ++i) {
         report = FindProcessWindow(app.pid(), L"TREP_Form");
